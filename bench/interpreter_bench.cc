@@ -8,12 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "app/command_table.h"
 #include "interpreter/dispatch.h"
 #include "interpreter/run_loop.h"
 #include "interpreter/runtime.h"
 #include "interpreter/variables.h"
 #include "platform/audio/audio_output.h"
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 #include "tests/doubles/recording_front_end.h"
 
 namespace morventa {
@@ -27,9 +28,10 @@ class BenchRuntime {
     char pattern[] = "/tmp/morventa-bench-XXXXXX";
     dir_ = mkdtemp(pattern);
     RuntimeOptions options;
-    options.locations = ConfigLocations{dir_, dir_, dir_};
+    options.locations = ConfigLocations{dir_, dir_, dir_, dir_};
     options.front_end = testing::RecordingFrontEnd(std::make_shared<testing::DisplayRecord>());
     options.audio = MakeNullAudioOutput();
+    options.commands = &LanguageCommands();
     rt_ = std::make_unique<Runtime>(std::move(options));
     ResetInterpreter(*rt_);
     for (const char* line : {"seja s 0", "seja i 500", "seja $n 41", "seja $total 1000",

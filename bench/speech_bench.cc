@@ -28,10 +28,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/command_table.h"
 #include "interpreter/run_loop.h"
 #include "interpreter/runtime.h"
 #include "platform/audio/audio_output.h"
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 #include "tests/doubles/recording_front_end.h"
 
 namespace morventa {
@@ -107,9 +108,10 @@ class VoiceRuntime {
         << "[TRADUTOR]\nDIRLETRAS=" MORVENTA_SOUND_DIR "/letras\nDIRDIFONES=" MORVENTA_SOUND_DIR
            "/difones\n";
     RuntimeOptions options;
-    options.locations = ConfigLocations{dir_, dir_, dir_};
+    options.locations = ConfigLocations{dir_, dir_, dir_, dir_};
     options.front_end = testing::RecordingFrontEnd(std::make_shared<testing::DisplayRecord>());
     options.audio = std::make_unique<ProbeAudioOutput>(probe);
+    options.commands = &LanguageCommands();
     rt_ = std::make_unique<Runtime>(std::move(options));
     ResetInterpreter(*rt_);
     rt_->speech.StartSpeech(0, "");

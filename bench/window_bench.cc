@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "console/config.h"
+#include "system/config.h"
 #include "console/console_window.h"
 #include "platform/window/window_front_end.h"
 #include "tests/doubles/orbela_environment.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/config.h"
+#include "system/config.h"
 #include "console/picture.h"
 #include "system/host_paths.h"
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {
@@ -58,8 +58,13 @@ Rgb ColourMap::Palette(int entry) {
   return kPalette[entry];
 }
 
-ConsoleWindow::ConsoleWindow(const Config& config, FrontEndFactory make_front_end)
-    : config_(config), make_front_end_(std::move(make_front_end)) {
+ConsoleWindow::ConsoleWindow(const Config& config, FrontEndFactory make_front_end,
+                             ConsoleBackends backends)
+    : config_(config),
+      make_front_end_(std::move(make_front_end)),
+      make_clipboard_(std::move(backends.clipboard)),
+      tone_(backends.tone_audio ? std::move(backends.tone_audio)
+                                : ToneGenerator::OutputFactory(MakeNullAudioOutput)) {
   std::memset(grid_.chars, ' ', sizeof grid_.chars);
   std::memset(grid_.attrs, attribute_, sizeof grid_.attrs);
 }
@@ -302,7 +307,7 @@ Clipboard& ConsoleWindow::TheClipboard() {
   if (!clipboard_) {
     EnsureConsole();
     if (front_end_) clipboard_ = front_end_->MakeClipboard();
-    if (!clipboard_) clipboard_ = ClipboardFromEnvironment();
+    if (!clipboard_) clipboard_ = make_clipboard_ ? make_clipboard_() : MakeProcessClipboard();
   }
   return *clipboard_;
 }
@@ -357,7 +362,7 @@ void ConsoleWindow::MagnifierHide() {
 bool ConsoleWindow::PictureLoad(std::string_view ansi_file) {
   EnsureConsole();
   Picture picture;
-  if (!LoadBmpPicture(HostPath(ansi_file), &picture)) return false;
+  if (!LoadBmpPicture(HostPath(ansi_file, config_.locations().home_dir), &picture)) return false;
   picture_ = std::move(picture);
   if (front_end_) front_end_->ShowPicture(*picture_, 0, 0);
   return true;

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/clock.h"
-#include "console/front_end.h"
+#include "platform/front_end.h"
+#include "base/console_link.h"
 #include "console/key_queue.h"
 #include "console/tone_generator.h"
 #include "platform/clipboard.h"
@@ -32,9 +32,18 @@ struct MagnifierColours {
 // input ended, Ctrl+Break): the program unwinds and ends at once.
 struct ConsoleClosed {};
 
-class ConsoleWindow : public ConsoleEvents {
+// What the console reaches beyond its front end; left empty, the quiet
+// choice: a clipboard of the process's own, a tone that sounds nowhere.
+struct ConsoleBackends {
+  // The clipboard when the front end brings none of its own.
+  ClipboardFactory clipboard;
+  // The looping tone's own sound output, beside the voice.
+  ToneGenerator::OutputFactory tone_audio;
+};
+
+class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
  public:
-  ConsoleWindow(const Config& config, FrontEndFactory make_front_end);
+  ConsoleWindow(const Config& config, FrontEndFactory make_front_end, ConsoleBackends backends = {});
   ~ConsoleWindow() override;
   ConsoleWindow(const ConsoleWindow&) = delete;
   ConsoleWindow& operator=(const ConsoleWindow&) = delete;
@@ -43,7 +52,7 @@ class ConsoleWindow : public ConsoleEvents {
   bool created() const { return front_end_ != nullptr; }
 
   // Writing and the cursor (positions 1-based).
-  void PutText(std::string_view bytes);
+  void PutText(std::string_view bytes) override;
   void MoveCursor(int column, int row);
   int CursorColumn() const { return cursor_column_ + 1; }
   int CursorRow() const { return cursor_row_ + 1; }
@@ -61,36 +70,28 @@ class ConsoleWindow : public ConsoleEvents {
   bool colours_fixed() const { return colours_fixed_; }
 
   // Keys.
-  bool KeyPending();
-  uint8_t TakeKey();
+  bool KeyPending() override;
+  uint8_t TakeKey() override;
   // Modifiers held when the byte last returned by TakeKey was typed.
   Modifiers LastKeyModifiers() const { return last_key_mods_; }
   Modifiers HeldModifiers() const;
-  void DelayMs(int ms);
-  // Waits for console events up to timeout_ms (for waits of other parts that
-  // must keep the console alive).
-  void WaitEvents(int timeout_ms);
+  void DelayMs(int ms) override;
+  void WaitEvents(int timeout_ms) override;
   KeyQueue& key_queue() { return queue_; }
 
-  // Work that finishes outside the program thread (sound blocks played by the
-  // device) is noticed by hooks that run at every pump: KeyPending, DelayMs,
-  // TakeKey's wait and WaitEvents. A hook may pump again; it must not add or
-  // remove hooks while it runs. Returns the id that RemovePumpHook takes.
-  int AddPumpHook(std::function<void()> hook);
-  void RemovePumpHook(int id);
+  int AddPumpHook(std::function<void()> hook) override;
+  void RemovePumpHook(int id) override;
 
   // The program's standard text devices bound to the grid.
-  void ConsoleOutput(std::string_view bytes);
+  void ConsoleOutput(std::string_view bytes) override;
   // Reads a line from the keys with a plain echo; returns it with CR LF.
-  std::string BasicLineInput();
+  std::string BasicLineInput() override;
 
   // The clipboard, Windows-1252 text on our side. A text is cut at a NUL, as
   // a C string would end there; ClipboardGet gives at most max - 1
   // characters, nothing when the clipboard holds no text or cannot be read.
   void ClipboardPut(std::string_view ansi_text);
   std::string ClipboardGet(size_t max);
-  // Replaces the clipboard the environment offers (before its first use).
-  void set_clipboard(std::unique_ptr<Clipboard> clipboard) { clipboard_ = std::move(clipboard); }
 
   // The magnifier strip for low-vision users: factor 0 turns it off, 1 to 10
   // enlarge; a show puts a window of the text around a position on the strip
@@ -112,10 +113,6 @@ class ConsoleWindow : public ConsoleEvents {
   void ToneOn(int frequency) { tone_.On(frequency); }
   void ToneOff() { tone_.Off(); }
   bool tone_playing() const { return tone_.playing(); }
-  // Replaces the tone's output (before the first tone).
-  void set_tone_output(ToneGenerator::OutputFactory make_output) {
-    tone_.SetOutputFactory(std::move(make_output));
-  }
 
   // Title, showing and hiding.
   void SetTitle(std::string_view ansi_title);
@@ -148,6 +145,7 @@ class ConsoleWindow : public ConsoleEvents {
 
   const Config& config_;
   FrontEndFactory make_front_end_;
+  ClipboardFactory make_clipboard_;
   std::unique_ptr<ConsoleFrontEnd> front_end_;
   TextGrid grid_;
   ColourMap colour_map_;
@@ -167,7 +165,7 @@ class ConsoleWindow : public ConsoleEvents {
   MagnifierColours magnifier_colours_;
   int magnifier_first_ = 1;  // first text index shown, kept between shows
   std::optional<Picture> picture_;
-  ToneGenerator tone_{[] { return AudioOutputFromEnvironment("tom"); }};
+  ToneGenerator tone_;
   std::vector<std::pair<int, std::function<void()>>> pump_hooks_;
   int next_pump_hook_ = 0;
 };

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/front_end.h"
+#include "platform/front_end.h"
 
 namespace morventa {
 

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string_view>
 
-#include "console/clock.h"
+#include "base/clock.h"
 #include "console/screen_review.h"
-#include "interpreter/runtime.h"
-#include "interpreter/text_rules.h"
-#include "system/text_encoding.h"
+#include "console/speaking_console.h"
+#include "base/text_rules.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {
@@ -106,7 +106,7 @@ std::string CurrentDirectory() {
 // with the program of [ORBELA] PROG.<extension>. Where the configuration
 // names no program, the desktop's association decides (xdg-open). Failures
 // are not reported: the word may name nothing at all.
-void OpenWord(Runtime& rt, const std::string& word) {
+void OpenWord(SpeakingConsole& rt, const std::string& word) {
   DesktopLauncher& launcher = rt.launcher;
   const std::string upper = UpperText(word);
   const bool www = upper.starts_with("WWW.");
@@ -144,7 +144,7 @@ void OpenWord(Runtime& rt, const std::string& word) {
 
 class Editor {
  public:
-  Editor(Runtime& rt, std::string& field, int column, int row, int width, int limit)
+  Editor(SpeakingConsole& rt, std::string& field, int column, int row, int width, int limit)
       : rt_(rt), console_(rt.console), speech_(rt.speech), out_(field) {
     limit_ = std::clamp(limit, 0, kMaxLimit);
     width_ = std::clamp(width, 0, limit_);
@@ -559,7 +559,7 @@ class Editor {
     if (speed < 0 || speed > 5) speed = 3;
     const std::string sounds_dir = speech_.sounds_dir();
     speech_.ShutdownSpeech();
-    speech_.StartSpeech(speed, sounds_dir);
+    rt_.StartSpeech(speed, sounds_dir);
   }
 
   void Copy() {
@@ -590,7 +590,7 @@ class Editor {
     cursor_ = at;
   }
 
-  Runtime& rt_;
+  SpeakingConsole& rt_;
   ConsoleWindow& console_;
   SpeechService& speech_;
   std::string& out_;
@@ -606,16 +606,16 @@ class Editor {
 
 }  // namespace
 
-uint8_t LineEditor(Runtime& rt, std::string& field, int column, int row, int width, int limit) {
+uint8_t LineEditor(SpeakingConsole& rt, std::string& field, int column, int row, int width, int limit) {
   return Editor(rt, field, column, row, width, limit).Run();
 }
 
-uint8_t EditAtCursor(Runtime& rt, std::string& field, int limit) {
+uint8_t EditAtCursor(SpeakingConsole& rt, std::string& field, int limit) {
   const int column = rt.console.CursorColumn();
   return LineEditor(rt, field, column, rt.console.CursorRow(), std::max(79 - column, 1), limit);
 }
 
-uint8_t ReadLineSpoken(Runtime& rt, std::string& field) {
+uint8_t ReadLineSpoken(SpeakingConsole& rt, std::string& field) {
   field.clear();
   const uint8_t ended = EditAtCursor(rt, field, 255);
   if (ended == kEscape) {

@@ -9,7 +9,7 @@
 
 namespace morventa {
 
-class Runtime;
+class SpeakingConsole;
 
 // What the editor keeps for the whole run.
 struct LineEditorSettings {
@@ -23,14 +23,14 @@ struct LineEditorSettings {
 // of the function or cursor key that did. The field comes back without
 // trailing spaces; the screen shows its first characters and the cursor
 // stands at its start.
-uint8_t LineEditor(Runtime& rt, std::string& field, int column, int row, int width, int limit);
+uint8_t LineEditor(SpeakingConsole& rt, std::string& field, int column, int row, int width, int limit);
 
 // The editor at the console's cursor, as wide as the row leaves room for.
-uint8_t EditAtCursor(Runtime& rt, std::string& field, int limit);
+uint8_t EditAtCursor(SpeakingConsole& rt, std::string& field, int limit);
 
 // The script's ordinary line input: up to 255 characters from an empty field;
 // Escape gives the empty text and blanks what was typed; the console always
 // goes on to the next line. Returns the ending byte as LineEditor does.
-uint8_t ReadLineSpoken(Runtime& rt, std::string& field);
+uint8_t ReadLineSpoken(SpeakingConsole& rt, std::string& field);
 
 }  // namespace morventa

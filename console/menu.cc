@@ -4,15 +4,13 @@
 #include <algorithm>
 #include <string_view>
 
+#include "console/key_codes.h"
 #include "console/screen_review.h"
-#include "interpreter/commands.h"
-#include "interpreter/runtime.h"
-#include "interpreter/text_rules.h"
+#include "console/speaking_console.h"
+#include "base/text_rules.h"
 
 namespace morventa {
 namespace {
-
-bool IsFunctionKey(uint8_t code) { return code >= 59 && code <= 70; }
 
 // Extended keys that hand the choice back to the script: F1 to F12, Left,
 // Right, Ctrl+F1 to Ctrl+F8, Ctrl+F10 to Ctrl+F12, Ctrl+Left, Ctrl+Right.
@@ -23,7 +21,7 @@ bool EndsMenu(uint8_t code) {
 
 // Writes a row of the box, cut to the grid: a menu never writes past the
 // right edge, where the text would wrap and could scroll the screen.
-void WriteBoxRow(Runtime& rt, const MenuBox& box, int row, std::string_view text) {
+void WriteBoxRow(SpeakingConsole& rt, const MenuBox& box, int row, std::string_view text) {
   if (row < 1 || row > kRows) return;
   const int64_t first = std::max<int64_t>(box.x1, 1);
   const int64_t last = std::min<int64_t>(box.x2, kColumns);
@@ -62,7 +60,7 @@ void MenuList::Scroll() {
   }
 }
 
-void MenuList::Draw(Runtime& rt, uint8_t text_attribute) {
+void MenuList::Draw(SpeakingConsole& rt, uint8_t text_attribute) {
   // Only the rows of the box that lie on the screen.
   const int first_row = static_cast<int>(std::max<int64_t>(box_.y1, 1));
   const int last_row = static_cast<int>(std::min<int64_t>(box_.y2, kRows));
@@ -80,7 +78,7 @@ void MenuList::Draw(Runtime& rt, uint8_t text_attribute) {
   rt.console.RestoreAttribute(text_attribute);
 }
 
-void MenuList::Announce(Runtime& rt) {
+void MenuList::Announce(SpeakingConsole& rt) {
   if (!OnItem()) {
     rt.console.MagnifierShow("", 1);
     return;
@@ -90,7 +88,7 @@ void MenuList::Announce(Runtime& rt) {
   rt.speech.SpeakText(item(current_));
 }
 
-bool MenuList::ExtendedKey(Runtime& rt, uint8_t code, bool shift, bool alt) {
+bool MenuList::ExtendedKey(SpeakingConsole& rt, uint8_t code, bool shift, bool alt) {
   switch (code) {
     case 80:  // Down
       if (shift && OnItem() && !marked(current_)) {
@@ -145,7 +143,7 @@ bool MenuList::ExtendedKey(Runtime& rt, uint8_t code, bool shift, bool alt) {
   }
 }
 
-MenuChoice MenuList::Run(Runtime& rt) {
+MenuChoice MenuList::Run(SpeakingConsole& rt) {
   const uint8_t text_attribute = rt.console.TextAttribute();
   current_ = start_item_ - 1;
   MenuChoice choice;
@@ -208,91 +206,11 @@ MenuChoice MenuList::Run(Runtime& rt) {
   return choice;
 }
 
-void MenuList::Clear(Runtime& rt) const {
+void MenuList::Clear(SpeakingConsole& rt) const {
   const int first_row = static_cast<int>(std::max<int64_t>(box_.y1, 1));
   const int last_row = static_cast<int>(std::min<int64_t>(box_.y2, kRows));
   for (int row = first_row; row <= last_row; ++row) WriteBoxRow(rt, box_, row, {});
   rt.console.MoveCursor(std::clamp<int>(box_.x1, 1, kColumns), std::clamp<int>(box_.y1, 1, kRows));
-}
-
-// ---- MENU ------------------------------------------------------------------
-
-namespace {
-
-bool Create(Runtime& rt, std::string_view args) {
-  MenuBox box;
-  for (int* value : {&box.x1, &box.y1, &box.x2, &box.y2}) {
-    int32_t n;
-    if (!EvaluateInteger(rt, args, n)) return false;
-    *value = n;
-  }
-  if (!TrimView(args).empty()) return false;
-  rt.menu.emplace(box);
-  return true;
-}
-
-bool Add(Runtime& rt, std::string_view args) {
-  if (!rt.menu) return false;
-  std::string text;
-  if (!EvaluateValue(rt, args, text)) return false;
-  if (!TrimView(args).empty()) return false;
-  rt.menu->Add(std::move(text));
-  return true;
-}
-
-bool Execute(Runtime& rt, std::string_view args) {
-  const auto v = TakeVariable(rt, args);
-  if (!v) return false;
-  const auto w = TakeVariable(rt, args);
-  if (!w) return false;
-  const auto z = TakeVariable(rt, args);
-  if (!z) return false;
-  if (!TrimView(args).empty() || !rt.menu) return false;
-  MenuList& menu = *rt.menu;
-  auto& vars = rt.interp.variables;
-  MenuChoice choice;
-  for (;;) {
-    // The item named by v; a text that is no number keeps the last start.
-    if (const auto n = ToInteger(TrimView(vars.Slot(*v)))) menu.set_start_item(*n);
-    choice = menu.Run(rt);
-    // Other keys (Left, Right, Ctrl+F keys ...) start again at v's item.
-    if (!choice.extended || IsFunctionKey(choice.key)) break;
-  }
-  const int64_t index = choice.position - 1;
-  vars.Slot(*v) = DecimalText(choice.position);
-  vars.Slot(*w) = MenuKeyText(choice.key, choice.extended);
-  vars.Slot(*z) = index >= 0 && index < menu.count() ? menu.item(index) : std::string();
-  return true;
-}
-
-bool Finish(Runtime& rt, std::string_view args) {
-  if (!TrimView(args).empty()) return false;
-  if (rt.menu) {
-    rt.menu->Clear(rt);
-    rt.menu.reset();
-  }
-  return true;
-}
-
-struct MenuSubcommand {
-  std::string_view word;
-  bool (*run)(Runtime&, std::string_view rest);
-};
-
-constexpr MenuSubcommand kMenuSubcommands[] = {
-    {"CRIA", Create},
-    {"ADICIONA", Add},
-    {"TERMINA", Finish},
-    {"EXECUTA", Execute},
-};
-
-}  // namespace
-
-bool MenuCommand(Runtime& rt, std::string_view args) {
-  for (const auto& sub : kMenuSubcommands) {
-    if (StartsWithUpper(args, sub.word)) return sub.run(rt, args.substr(sub.word.size()));
-  }
-  return false;
 }
 
 }  // namespace morventa

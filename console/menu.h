@@ -9,7 +9,7 @@
 
 namespace morventa {
 
-class Runtime;
+class SpeakingConsole;
 
 // Colour indexes of a running menu.
 constexpr int kMenuCurrentColour = 14;  // yellow
@@ -46,9 +46,9 @@ class MenuList {
   void set_start_item(int64_t n) { start_item_ = n < 1 ? 1 : n; }
 
   // Runs the menu from the start item until a key ends it.
-  MenuChoice Run(Runtime& rt);
+  MenuChoice Run(SpeakingConsole& rt);
   // Blanks the box in the current attribute and puts the cursor at its corner.
-  void Clear(Runtime& rt) const;
+  void Clear(SpeakingConsole& rt) const;
 
  private:
   bool OnItem() const { return current_ >= 0 && current_ < count(); }
@@ -56,10 +56,10 @@ class MenuList {
   // Marks the items first..last that exist; none when last < first.
   void SetMarks(int64_t first, int64_t last, bool on);
   void Scroll();
-  void Draw(Runtime& rt, uint8_t text_attribute);
-  void Announce(Runtime& rt);
+  void Draw(SpeakingConsole& rt, uint8_t text_attribute);
+  void Announce(SpeakingConsole& rt);
   // Acts on an extended key; false when the key ends the menu.
-  bool ExtendedKey(Runtime& rt, uint8_t code, bool shift, bool alt);
+  bool ExtendedKey(SpeakingConsole& rt, uint8_t code, bool shift, bool alt);
 
   MenuBox box_;
   std::vector<std::string> items_;

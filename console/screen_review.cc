@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "interpreter/runtime.h"
-#include "interpreter/text_rules.h"
-#include "system/text_encoding.h"
+#include "console/speaking_console.h"
+#include "base/text_rules.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {
@@ -47,7 +47,7 @@ bool IsBlockSeparator(unsigned char c) {
 
 class Reviewer {
  public:
-  explicit Reviewer(Runtime& rt) : rt_(rt), console_(rt.console), speech_(rt.speech) {}
+  explicit Reviewer(SpeakingConsole& rt) : rt_(rt), console_(rt.console), speech_(rt.speech) {}
 
   void Run();
 
@@ -104,7 +104,7 @@ class Reviewer {
   void FirstLetterKey();
   void LastLetterKey();
 
-  Runtime& rt_;
+  SpeakingConsole& rt_;
   ConsoleWindow& console_;
   SpeechService& speech_;
   int row_ = 1;
@@ -504,6 +504,6 @@ void Reviewer::LastLetterKey() {
 
 }  // namespace
 
-void ReviewScreen(Runtime& rt) { Reviewer(rt).Run(); }
+void ReviewScreen(SpeakingConsole& rt) { Reviewer(rt).Run(); }
 
 }  // namespace morventa

@@ -7,7 +7,7 @@
 
 namespace morventa {
 
-class Runtime;
+class SpeakingConsole;
 
 // What review keeps from one visit to the next.
 struct ReviewMemory {
@@ -17,6 +17,6 @@ struct ReviewMemory {
 
 // Runs screen review until Escape; the console cursor comes back to where it
 // stood.
-void ReviewScreen(Runtime& rt);
+void ReviewScreen(SpeakingConsole& rt);
 
 }  // namespace morventa

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "speech/wave_image.h"
+#include "base/wave_image.h"
 
 namespace morventa {
 namespace {

@@ -1,11 +1,11 @@
 // SEJA: assignment and the built-in functions.
 #include <string>
 
-#include "console/clock.h"
-#include "interpreter/commands.h"
+#include "base/clock.h"
+#include "interpreter/core_commands.h"
 #include "interpreter/runtime.h"
-#include "interpreter/text_rules.h"
-#include "system/text_encoding.h"
+#include "base/text_rules.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {

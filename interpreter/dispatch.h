@@ -1,7 +1,12 @@
 // Line parsing and the command table: the language's vocabulary at a glance.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace morventa {
 
@@ -14,6 +19,22 @@ using CommandHandler = bool (*)(Runtime& rt, std::string_view args);
 struct Command {
   std::string_view keyword;  // Windows-1252, upper case
   CommandHandler handler;
+};
+
+// The whole vocabulary, joined from the rows each group of commands exports.
+// Keywords are unique, so the one equal keyword is what an ordered search of
+// the rows would find. They are grouped by their first byte, and a lookup
+// compares only the few that share the word's first letter.
+class CommandTable {
+ public:
+  // Every keyword fits in a buffer of this size.
+  static constexpr size_t kLongestKeyword = 24;
+
+  explicit CommandTable(std::initializer_list<std::span<const Command>> groups);
+  CommandHandler Find(std::string_view upper_word) const;
+
+ private:
+  std::array<std::vector<const Command*>, 256> by_first_;
 };
 
 // Executes one script line. In nested mode (a single-line SE, CMD) the block

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "console/clock.h"
+#include "base/clock.h"
 #include "interpreter/dispatch.h"
 #include "interpreter/runtime.h"
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 
@@ -27,7 +27,7 @@ void ResetInterpreter(Runtime& rt) {
 
 void StartUp(Runtime& rt, std::string_view title) {
   const std::string sounds_dir = rt.config.ScriptSoundsDir();
-  rt.speech.StartSpeech(0, sounds_dir);
+  rt.StartSpeech(0, sounds_dir);
   rt.console.ClearScreen();
   rt.console.SetTitle(title);
 }

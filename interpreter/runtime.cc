@@ -1,26 +1,28 @@
 #include "interpreter/runtime.h"
 
-#include "interpreter/text_rules.h"
+#include <stdexcept>
+#include <utility>
+
+#include "system/host_paths.h"
 
 namespace morventa {
+namespace {
+
+const CommandTable& Required(const CommandTable* commands) {
+  if (!commands) throw std::invalid_argument("a runtime needs its command table");
+  return *commands;
+}
+
+}  // namespace
 
 Runtime::Runtime(RuntimeOptions options)
-    : config(std::move(options.locations)),
-      console(config, std::move(options.front_end)),
-      speech(config, console, std::move(options.transcript),
-             options.audio ? std::move(options.audio) : AudioOutputFromEnvironment()),
+    : SpeakingConsole(std::move(static_cast<SpeakingConsoleOptions&>(options))),
+      commands(Required(options.commands)),
+      desktop(std::move(options.x11_display)),
       params(std::move(options.params)) {}
 
-void Runtime::WriteSpoken(std::string_view ansi_text) {
-  console.ConsoleOutput(ansi_text);
-  speech.SpeakText(ansi_text);
+std::string Runtime::HostPath(std::string_view ansi_name) const {
+  return morventa::HostPath(ansi_name, config.locations().home_dir);
 }
-
-void Runtime::WriteLineSpoken(std::string_view ansi_text) {
-  WriteSpoken(ansi_text);
-  console.ConsoleOutput("\r\n");
-}
-
-void Runtime::WriteNumberSpoken(int64_t n) { WriteSpoken(DecimalText(n)); }
 
 }  // namespace morventa

@@ -1,54 +1,43 @@
-// The whole running system: configuration, console, speech and the
-// interpreter's state, owned by one object so that a test can build a fresh one.
+// The whole running system: the speaking console, the interpreter's state and
+// what the commands keep between lines, owned by one object so that a test
+// can build a fresh one. The program's entry chooses every backend and builds
+// it from RuntimeOptions.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/config.h"
-#include "platform/audio/audio_output.h"
-#include "platform/desktop_launcher.h"
-#include "platform/desktop.h"
-#include "console/console_window.h"
-#include "console/line_editor.h"
 #include "console/menu.h"
-#include "console/screen_review.h"
+#include "console/speaking_console.h"
+#include "interpreter/dispatch.h"
 #include "interpreter/interpreter_state.h"
 #include "net/socket_channel.h"
-#include "speech/speech_service.h"
+#include "platform/desktop.h"
 #include "system/byte_file.h"
 #include "system/channels.h"
-#include "system/file_commands.h"
+#include "system/files.h"
 
 namespace morventa {
 
-struct RuntimeOptions {
-  ConfigLocations locations;
-  FrontEndFactory front_end;
-  Transcript transcript;
-  // The sound output; the one MORVENTA_AUDIO names when left empty.
-  std::unique_ptr<AudioOutput> audio;
+struct RuntimeOptions : SpeakingConsoleOptions {
+  // The whole vocabulary the scripts may use.
+  const CommandTable* commands = nullptr;
+  // The X display around the console (ESPERA with a title, LE MOUSE); none
+  // when empty.
+  std::string x11_display;
   std::vector<std::string> params;  // Windows-1252, as the script sees them
 };
 
-class Runtime {
+class Runtime : public SpeakingConsole {
  public:
   explicit Runtime(RuntimeOptions options);
 
-  Config config;
-  ConsoleWindow console;
-  SpeechService speech;
+  const CommandTable& commands;
   InterpreterState interp;
   // The one menu, from MENU CRIA to MENU TERMINA.
   std::optional<MenuList> menu;
-  // What screen review remembers between visits.
-  ReviewMemory review;
-  LineEditorSettings line_editor;
-  // Programs the user opens from the console (F12 in the line editor).
-  DesktopLauncher launcher;
   // The window in front and the mouse pointer (ESPERA, LE MOUSE).
   Desktop desktop;
   std::vector<std::string> params;
@@ -63,10 +52,8 @@ class Runtime {
   ByteFile byte_file;
   DirectorySearch search;
 
-  // Shown and spoken writes: every message of the system goes through these.
-  void WriteSpoken(std::string_view ansi_text);
-  void WriteLineSpoken(std::string_view ansi_text);
-  void WriteNumberSpoken(int64_t n);
+  // A file or directory name from the script as the system wants it.
+  std::string HostPath(std::string_view ansi_name) const;
 };
 
 }  // namespace morventa

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "interpreter/script_store.h"
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 

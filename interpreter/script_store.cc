@@ -1,6 +1,6 @@
 #include "interpreter/script_store.h"
 
-#include "interpreter/text_rules.h"
+#include "base/text_rules.h"
 
 namespace morventa {
 namespace {

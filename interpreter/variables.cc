@@ -1,8 +1,8 @@
 #include "interpreter/variables.h"
 
 #include "interpreter/runtime.h"
-#include "interpreter/text_rules.h"
-#include "system/text_encoding.h"
+#include "base/text_rules.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {
@@ -131,6 +131,12 @@ bool EvaluateValue(Runtime& rt, std::string_view& text, std::string& value) {
     return false;
   }
   text = TrimView(text);
+  return true;
+}
+
+bool TakeQuietSuffix(std::string_view& args) {
+  if (args.empty() || args.back() != '&') return false;
+  args = TrimView(args.substr(0, args.size() - 1));
   return true;
 }
 

@@ -35,6 +35,9 @@ class VariableTable {
 std::optional<int> TakeVariable(Runtime& rt, std::string_view& text);
 std::optional<int> TakeName(Runtime& rt, std::string_view& text);
 bool EvaluateValue(Runtime& rt, std::string_view& text, std::string& value);
+// The quiet suffix: a final "&" on the line, removed with the blanks before
+// it. True when it was there.
+bool TakeQuietSuffix(std::string_view& args);
 // A channel "#0".."#9"; returns the digit.
 std::optional<int> TakeChannel(std::string_view& text);
 std::optional<std::string> TakeListName(std::string_view& text);

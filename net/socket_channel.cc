@@ -14,10 +14,10 @@
 #include <climits>
 #include <mutex>
 
-#include "console/config.h"
-#include "console/console_window.h"
-#include "interpreter/text_rules.h"
-#include "system/text_encoding.h"
+#include "system/config.h"
+#include "base/console_link.h"
+#include "base/text_rules.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {
@@ -117,7 +117,7 @@ std::pair<std::string, uint16_t> ConnectTarget(const std::string& connect_to,
 
 // ---------------------------------------------------------------------------
 
-SocketConnection::SocketConnection(ConsoleWindow& console, const NetworkSettings& settings,
+SocketConnection::SocketConnection(ConsoleLink& console, const NetworkSettings& settings,
                                    Socket socket, std::unique_ptr<TlsLink> tls)
     : console_(console), settings_(settings), socket_(std::move(socket)), tls_(std::move(tls)) {
   IgnoreBrokenPipes();
@@ -236,7 +236,7 @@ std::optional<std::string> SocketConnection::Address(bool remote) const {
 
 // ---------------------------------------------------------------------------
 
-std::unique_ptr<SocketConnection> Connect(ConsoleWindow& console, const Config& config,
+std::unique_ptr<SocketConnection> Connect(ConsoleLink& console, const Config& config,
                                           NetworkSettings& settings, const std::string& host,
                                           uint16_t port, bool tls) {
   Socket s(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));

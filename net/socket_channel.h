@@ -15,7 +15,7 @@
 
 namespace morventa {
 
-class ConsoleWindow;
+class ConsoleLink;
 class Config;
 
 // What the network commands remember for the whole run.
@@ -70,7 +70,7 @@ std::pair<std::string, uint16_t> ConnectTarget(const std::string& connect_to,
 // is one, and the line reader's 4096-byte buffer.
 class SocketConnection : public ChannelConnection {
  public:
-  SocketConnection(ConsoleWindow& console, const NetworkSettings& settings, Socket socket,
+  SocketConnection(ConsoleLink& console, const NetworkSettings& settings, Socket socket,
                    std::unique_ptr<TlsLink> tls);
   ~SocketConnection() override;
 
@@ -91,7 +91,7 @@ class SocketConnection : public ChannelConnection {
   int Receive();
   int Transmit(const char* bytes, int length);
 
-  ConsoleWindow& console_;
+  ConsoleLink& console_;
   const NetworkSettings& settings_;
   Socket socket_;
   std::unique_ptr<TlsLink> tls_;
@@ -103,7 +103,7 @@ class SocketConnection : public ChannelConnection {
 // An outgoing connection, TLS when tls is set; null when the host cannot be
 // resolved, the connection or the handshake fails. A connection made reads
 // the readiness wait from the configuration into settings.
-std::unique_ptr<SocketConnection> Connect(ConsoleWindow& console, const Config& config,
+std::unique_ptr<SocketConnection> Connect(ConsoleLink& console, const Config& config,
                                           NetworkSettings& settings, const std::string& host,
                                           uint16_t port, bool tls);
 

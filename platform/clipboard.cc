@@ -51,9 +51,8 @@ class Fd {
   int fd_ = -1;
 };
 
-bool OnPath(const char* program) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
+bool OnPath(const char* program, std::string_view search_path) {
+  std::string dirs = search_path.empty() ? "/usr/bin:/bin" : std::string(search_path);
   size_t start = 0;
   while (start <= dirs.size()) {
     size_t end = dirs.find(':', start);
@@ -291,20 +290,19 @@ bool X11DisplayAnswers(std::string_view display) {
   return ConnectTcp(host, 6000 + number);
 }
 
-bool WaylandDisplayAnswers(std::string_view display) {
+bool WaylandDisplayAnswers(std::string_view display, std::string_view runtime_dir) {
   if (display.empty()) return false;
   if (display[0] == '/') return ConnectUnix(std::string(display), false);
-  const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime_dir || !*runtime_dir) return false;
+  if (runtime_dir.empty()) return false;
   return ConnectUnix(std::string(runtime_dir) + "/" + std::string(display), false);
 }
 
-std::unique_ptr<Clipboard> ClipboardFromEnvironment() {
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (wayland && *wayland && WaylandDisplayAnswers(wayland) && OnPath("wl-copy") && OnPath("wl-paste"))
+std::unique_ptr<Clipboard> ChooseClipboard(const Displays& displays, std::string_view search_path) {
+  if (WaylandDisplayAnswers(displays.wayland, displays.runtime_dir) &&
+      OnPath("wl-copy", search_path) && OnPath("wl-paste", search_path))
     return MakeWaylandClipboard();
-  const char* x11 = std::getenv("DISPLAY");
-  if (x11 && *x11 && X11DisplayAnswers(x11) && OnPath("xclip")) return MakeX11Clipboard();
+  if (!displays.x11.empty() && X11DisplayAnswers(displays.x11) && OnPath("xclip", search_path))
+    return MakeX11Clipboard(displays.x11);
   return MakeProcessClipboard();
 }
 

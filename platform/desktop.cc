@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {
@@ -91,7 +91,7 @@ Desktop::Connection* Desktop::Connect() {
     // One try per display: a desktop that was not there at the first
     // question is not looked for again on every poll of a wait.
     tried_ = true;
-    Display* dpy = XOpenDisplay(display_name_.empty() ? nullptr : display_name_.c_str());
+    Display* dpy = display_name_.empty() ? nullptr : XOpenDisplay(display_name_.c_str());
     if (dpy) {
       XSetErrorHandler(IgnoreXError);
       connection_ = std::make_unique<Connection>(dpy);

@@ -28,8 +28,8 @@ struct WindowFrame {
 
 class Desktop {
  public:
-  // display_name: the X display to use; empty takes the DISPLAY variable.
-  // Nothing is opened before the first question.
+  // display_name: the X display to use; empty: none, the bare terminal's
+  // answers. Nothing is opened before the first question.
   explicit Desktop(std::string display_name = {});
   ~Desktop();
   Desktop(const Desktop&) = delete;

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -31,12 +30,10 @@ FrontEndFactory WindowFrontEnd() {
 
 }  // namespace
 
-FrontEndFactory ChooseFrontEnd() {
-  const char* wanted = std::getenv("MORVENTA_CONSOLE");
-  const std::string_view choice = wanted ? wanted : "";
+FrontEndFactory ChooseFrontEnd(std::string_view choice, const Displays& displays) {
   if (choice == "terminal") return MakeTerminalFrontEnd;
   if (choice == "plain") return MakePlainFrontEnd;
-  if (choice == "window" || WindowDisplayReachable()) return WindowFrontEnd();
+  if (choice == "window" || WindowDisplayReachable(displays)) return WindowFrontEnd();
   return StreamFrontEnd();
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "interpreter/text_rules.h"
-#include "system/text_encoding.h"
+#include "base/text_rules.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {

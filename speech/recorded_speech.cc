@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "speech/wave_player.h"
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {

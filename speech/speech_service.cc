@@ -6,11 +6,11 @@
 #include <fstream>
 #include <vector>
 
-#include "console/config.h"
-#include "console/console_window.h"
-#include "interpreter/text_rules.h"
+#include "system/config.h"
+#include "base/console_link.h"
+#include "base/text_rules.h"
 #include "platform/audio/audio_output.h"
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {
@@ -84,7 +84,7 @@ SynthParams ReadSynthParams(const Config& config, int speed_level) {
   return p;
 }
 
-SpeechService::SpeechService(Config& config, ConsoleWindow& console, Transcript transcript,
+SpeechService::SpeechService(Config& config, ConsoleLink& console, Transcript transcript,
                              std::unique_ptr<AudioOutput> output)
     : config_(config),
       console_(console),
@@ -96,12 +96,6 @@ SpeechService::SpeechService(Config& config, ConsoleWindow& console, Transcript 
 SpeechService::~SpeechService() = default;
 
 void SpeechService::StartSpeech(int speed, std::string_view sounds_dir) {
-  // Low vision first: with the magnifier on, the console opens at once.
-  const LowVisionSettings low_vision = config_.ReadLowVision();
-  if (low_vision.factor != 0) {
-    console_.MagnifierSet(low_vision.factor, {low_vision.letter_colour, low_vision.background_colour,
-                                              low_vision.cursor_colour});
-  }
   // The legacy flag is itself read with the fallback as it stood before.
   config_.set_legacy_fallback(config_.ReadLegacyFlag());
   speed_level_ = speed <= 0 ? config_.SpeedLevel() : speed;

@@ -22,7 +22,7 @@ namespace morventa {
 
 class AudioOutput;
 class Config;
-class ConsoleWindow;
+class ConsoleLink;
 
 // What the speed level selects ([SINTETIZADOR] keys with the speed digit).
 struct SynthParams {
@@ -44,7 +44,7 @@ struct SpeechStartFailed {
 
 class SpeechService : private DiphoneSink, private RecordedSpeechHost {
  public:
-  SpeechService(Config& config, ConsoleWindow& console, Transcript transcript,
+  SpeechService(Config& config, ConsoleLink& console, Transcript transcript,
                 std::unique_ptr<AudioOutput> output);
   ~SpeechService() override;
 
@@ -99,7 +99,7 @@ class SpeechService : private DiphoneSink, private RecordedSpeechHost {
   void PlayFileAndWait(const std::string& ansi_path);
 
   Config& config_;
-  ConsoleWindow& console_;
+  ConsoleLink& console_;
   Transcript transcript_;
   WavePlayer wave_;
   DiphoneVoice voice_;

@@ -1,8 +1,6 @@
 #include "speech/transcript.h"
 
-#include <cstdlib>
-
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 
@@ -10,12 +8,6 @@ Transcript::Transcript(const std::string& path) : file_(std::fopen(path.c_str(),
 
 Transcript::~Transcript() {
   if (file_) std::fclose(file_);
-}
-
-Transcript Transcript::FromEnvironment() {
-  const char* path = std::getenv("MORVENTA_TRANSCRIPT");
-  if (!path || !*path) return Transcript();
-  return Transcript(path);
 }
 
 void Transcript::Record(std::string_view kind, std::string_view ansi_text) {

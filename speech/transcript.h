@@ -17,7 +17,6 @@ class Transcript {
   Transcript(const Transcript&) = delete;
   Transcript& operator=(const Transcript&) = delete;
 
-  static Transcript FromEnvironment();
   Transcript(Transcript&& other) noexcept : file_(other.file_) { other.file_ = nullptr; }
   Transcript& operator=(Transcript&& other) noexcept {
     std::swap(file_, other.file_);

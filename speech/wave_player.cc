@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "console/console_window.h"
-#include "system/text_encoding.h"
+#include "base/console_link.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {
@@ -107,7 +107,7 @@ int CutPeriods(uint8_t* bytes, int count, int bits, int rate) {
   return write;
 }
 
-WavePlayer::WavePlayer(ConsoleWindow& console, std::unique_ptr<AudioOutput> output)
+WavePlayer::WavePlayer(ConsoleLink& console, std::unique_ptr<AudioOutput> output)
     : console_(console),
       output_(std::move(output)),
       blocks_(std::make_unique<std::array<uint8_t, kBlockSize>[]>(kSlots)),

@@ -17,11 +17,11 @@
 #include <string_view>
 
 #include "platform/audio/audio_output.h"
-#include "speech/wave_image.h"
+#include "base/wave_image.h"
 
 namespace morventa {
 
-class ConsoleWindow;
+class ConsoleLink;
 
 
 // Shortens voiced speech by dropping every other pitch period, in place.
@@ -35,7 +35,7 @@ class WavePlayer {
   static constexpr int kSlots = 16;
   static constexpr int kMaxQueued = 16;
 
-  WavePlayer(ConsoleWindow& console, std::unique_ptr<AudioOutput> output);
+  WavePlayer(ConsoleLink& console, std::unique_ptr<AudioOutput> output);
   ~WavePlayer();
   WavePlayer(const WavePlayer&) = delete;
   WavePlayer& operator=(const WavePlayer&) = delete;
@@ -74,7 +74,7 @@ class WavePlayer {
   void BlockDone(const FinishedBlock& block);
   void WaitForMessages();
 
-  ConsoleWindow& console_;
+  ConsoleLink& console_;
   std::unique_ptr<AudioOutput> output_;
   int pump_hook_ = 0;
   AudioFormat format_;

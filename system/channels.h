@@ -12,12 +12,6 @@
 
 namespace morventa {
 
-class Runtime;
-
-// The quiet suffix: a final "&" on the line, removed with the blanks before
-// it. True when it was there.
-bool TakeQuietSuffix(std::string_view& args);
-
 // A connection attached to a channel. The network commands make these; the
 // channel owns it from then on, and destroying it is how the channel closes
 // the connection (FECHA, or ABRE over it, or the end of the program).
@@ -96,24 +90,5 @@ class ChannelTable {
  private:
   std::array<Channel, kCount> channels_;
 };
-
-// The channel operations. Each shows "Erro no processamento de arquivo" and
-// fails for a channel it cannot use; file and connection errors themselves
-// only set OperationStatus.
-
-// ESCREVE #n.
-bool WriteChannel(Runtime& rt, int channel, std::string_view text, bool line_end);
-// One line from the channel; a channel that is not open, or a file opened for
-// writing, cannot be read.
-bool ReadChannel(Runtime& rt, int channel, std::string& line);
-// LE #n v: the line read goes to the variable in slot (as TakeVariable gives
-// it); at the end of a file the variable is emptied and the status is 1.
-bool ReadChannelLine(Runtime& rt, int channel, int slot);
-// The channel becomes an open socket channel holding the connection; a file
-// still open there is closed first, its buffered lines written.
-void AttachConnection(Runtime& rt, int channel, std::unique_ptr<ChannelConnection> connection);
-// Whether an open socket channel has data waiting (OBSERVA #n); files and
-// closed channels have none.
-bool ChannelHasData(Runtime& rt, int channel);
 
 }  // namespace morventa

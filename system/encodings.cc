@@ -1,5 +1,3 @@
-// Conversion commands: ANSIPARAUTF8, UTF8PARAANSI, CODBASE64, DECODBASE64,
-// ADQUOTED, REMOVEQUOTED, CODARQBASE64 and DECODARQBASE64.
 #include "system/encodings.h"
 
 #include <fcntl.h>
@@ -8,12 +6,8 @@
 
 #include <array>
 
-#include "interpreter/commands.h"
-#include "interpreter/runtime.h"
-#include "interpreter/variables.h"
-#include "system/file_descriptor.h"
-#include "system/host_paths.h"
-#include "system/text_encoding.h"
+#include "base/file_descriptor.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {
@@ -262,57 +256,6 @@ std::string PercentEncode(std::string_view bytes) {
     }
   }
   return out;
-}
-
-// ---------------------------------------------------------------------------
-// Commands
-
-bool ConvertInPlace(Runtime& rt, std::string_view args, std::string (*convert)(std::string_view)) {
-  std::string_view value_args = args;
-  std::string value;
-  if (!EvaluateValue(rt, value_args, value)) return false;
-  const auto slot = TakeVariable(rt, args);
-  if (!slot) return false;
-  rt.interp.variables.Slot(*slot) = convert(value);
-  return true;
-}
-
-namespace {
-
-std::string AnsiToUtf8Text(std::string_view text) { return AnsiToUtf8(text); }
-
-bool ConvertFile(Runtime& rt, std::string_view args,
-                 bool (*convert)(const std::string&, const std::string&)) {
-  std::string source, destination;
-  if (!EvaluateValue(rt, args, source) || !EvaluateValue(rt, args, destination)) return false;
-  return convert(HostPath(source), HostPath(destination));
-}
-
-}  // namespace
-
-bool AnsiparaUtf8Command(Runtime& rt, std::string_view args) {
-  return ConvertInPlace(rt, args, AnsiToUtf8Text);
-}
-bool Utf8paraAnsiCommand(Runtime& rt, std::string_view args) {
-  return ConvertInPlace(rt, args, Utf8PairsToAnsi);
-}
-bool Codbase64Command(Runtime& rt, std::string_view args) {
-  return ConvertInPlace(rt, args, Base64Encode);
-}
-bool Decodbase64Command(Runtime& rt, std::string_view args) {
-  return ConvertInPlace(rt, args, Base64Decode);
-}
-bool AdquotedCommand(Runtime& rt, std::string_view args) {
-  return ConvertInPlace(rt, args, QuotedPrintableEncode);
-}
-bool RemovequotedCommand(Runtime& rt, std::string_view args) {
-  return ConvertInPlace(rt, args, QuotedPrintableDecode);
-}
-bool Codarqbase64Command(Runtime& rt, std::string_view args) {
-  return ConvertFile(rt, args, EncodeFileBase64);
-}
-bool Decodarqbase64Command(Runtime& rt, std::string_view args) {
-  return ConvertFile(rt, args, DecodeFileBase64);
 }
 
 }  // namespace morventa

@@ -39,9 +39,4 @@ bool EncodeFileBase64(const std::string& source, const std::string& destination)
 // False when either file cannot be opened, or reading or writing fails.
 bool DecodeFileBase64(const std::string& source, const std::string& destination);
 
-class Runtime;
-// The in-place commands: the argument's value, converted, goes back into the
-// argument, which must therefore be a variable.
-bool ConvertInPlace(Runtime& rt, std::string_view args, std::string (*convert)(std::string_view));
-
 }  // namespace morventa

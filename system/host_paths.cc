@@ -1,29 +1,14 @@
 #include "system/host_paths.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
-
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
-namespace {
 
-std::string HomeDirectory() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  // A program started without HOME (from a service) still has an account.
-  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return "/";
-}
-
-}  // namespace
-
-std::string HostPath(std::string_view ansi_name) {
+std::string HostPath(std::string_view ansi_name, std::string_view home_dir) {
   std::string path = AnsiToUtf8(ansi_name);
-  if (path == "~") return HomeDirectory();
+  if (path == "~") return std::string(home_dir);
   if (path.size() >= 2 && path[0] == '~' && path[1] == '/') {
-    std::string home = HomeDirectory();
+    std::string home(home_dir);
     if (!home.empty() && home.back() == '/') home.pop_back();
     path.replace(0, 1, home);
   }

@@ -8,8 +8,8 @@
 namespace morventa {
 
 // The name a script gave, as the system call wants it: UTF-8, with a leading
-// "~/" (or a lone "~") standing for the user's home directory.
-std::string HostPath(std::string_view ansi_name);
+// "~/" (or a lone "~") standing for the user's home directory home_dir (UTF-8).
+std::string HostPath(std::string_view ansi_name, std::string_view home_dir);
 
 // A name the system gave back (a directory entry, the current directory), as
 // the script sees it.

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "interpreter/script_loader.h"
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace {
 

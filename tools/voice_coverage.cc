@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "speech/diphone/diphone_voice.h"
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {

@@ -1,6 +1,5 @@
 #include "platform/audio/audio_output.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace morventa {
@@ -22,9 +21,8 @@ std::unique_ptr<AudioOutput> MakeAudioOutput(std::string_view selection) {
   return MakeDeviceAudioOutput();
 }
 
-std::unique_ptr<AudioOutput> AudioOutputFromEnvironment(std::string_view stream) {
-  const char* wanted = std::getenv("MORVENTA_AUDIO");
-  std::string selection = wanted ? wanted : "";
+std::unique_ptr<AudioOutput> MakeAudioOutput(std::string_view wanted, std::string_view stream) {
+  std::string selection(wanted);
   if (!stream.empty() && selection.starts_with("file:")) {
     // Two writers of one WAV file would spoil it.
     const size_t slash = selection.rfind('/');

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/front_end.h"
+#include "platform/front_end.h"
 
 namespace morventa {
 

@@ -8,7 +8,7 @@
 #include "platform/terminal/fd_io.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/stream_front_ends.h"
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {

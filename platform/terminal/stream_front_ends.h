@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "console/front_end.h"
+#include "platform/front_end.h"
 
 namespace morventa {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <optional>
 
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {

@@ -17,10 +17,9 @@
 #include <cstring>
 #include <optional>
 
-#include "console/config.h"
 #include "platform/clipboard.h"
 #include "platform/window/console_font.h"
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {
@@ -558,11 +557,9 @@ class WindowFrontEnd : public ConsoleFrontEnd {
 
 }  // namespace
 
-bool WindowDisplayReachable() {
-  const char* x11 = std::getenv("DISPLAY");
-  if (x11 && *x11 && X11DisplayAnswers(x11)) return true;
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return wayland && *wayland && WaylandDisplayAnswers(wayland);
+bool WindowDisplayReachable(const Displays& displays) {
+  if (!displays.x11.empty() && X11DisplayAnswers(displays.x11)) return true;
+  return WaylandDisplayAnswers(displays.wayland, displays.runtime_dir);
 }
 
 std::unique_ptr<ConsoleFrontEnd> MakeWindowFrontEnd(std::string* error) {

@@ -6,12 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "console/front_end.h"
+#include "platform/displays.h"
+#include "platform/front_end.h"
 
 namespace morventa {
 
-// True when an X11 or Wayland display answers (DISPLAY, WAYLAND_DISPLAY).
-bool WindowDisplayReachable();
+// True when the X11 or the Wayland display answers.
+bool WindowDisplayReachable(const Displays& displays);
 
 // Null, with the reason in *error, when the desktop gives us no window.
 std::unique_ptr<ConsoleFrontEnd> MakeWindowFrontEnd(std::string* error);

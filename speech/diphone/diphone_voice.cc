@@ -7,9 +7,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "console/config.h"
-#include "interpreter/text_rules.h"
-#include "system/text_encoding.h"
+#include "system/config.h"
+#include "base/text_rules.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {

@@ -67,7 +67,7 @@
 #include <vector>
 
 #include "speech/diphone/transcription.h"
-#include "speech/wave_image.h"
+#include "base/wave_image.h"
 
 namespace morventa {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "interpreter/text_rules.h"
+#include "base/text_rules.h"
 
 namespace morventa {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/config.h"
+#include "system/config.h"
 
 namespace morventa::testing {
 
@@ -25,7 +25,7 @@ class OrbelaEnvironment {
   std::string user_dir() const { return root_ + "/config/Orbela"; }
   std::string system_dir() const { return root_ + "/etc"; }
   std::string program_dir() const { return root_ + "/prefix/bin"; }
-  ConfigLocations locations() const { return {user_dir(), system_dir(), program_dir()}; }
+  ConfigLocations locations() const { return {user_dir(), system_dir(), program_dir(), root_}; }
 
  private:
   std::string root_;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/front_end.h"
+#include "platform/front_end.h"
 
 namespace morventa::testing {
 

@@ -20,7 +20,7 @@
 #include <optional>
 #include <vector>
 
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 
 extern char** environ;
 

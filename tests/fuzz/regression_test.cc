@@ -70,7 +70,7 @@ TEST(FuzzTargets, ExecuteLineRunsTheScript) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTargets, FuzzInputs, ::testing::ValuesIn(kTargets),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace morventa::fuzz

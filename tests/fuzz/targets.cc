@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "console/config.h"
+#include "system/config.h"
 #include "console/console_window.h"
+#include "app/command_table.h"
 #include "interpreter/run_loop.h"
 #include "interpreter/runtime.h"
 #include "interpreter/script_loader.h"
@@ -55,7 +56,6 @@ bool AllowedCommand(std::string_view word) {
 // One empty configuration directory for the whole fuzzing process.
 const std::string& ConfigDir() {
   static const std::string* dir = [] {
-    setenv("MORVENTA_AUDIO", "null", 1);
     const char* base = getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/morventa-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data())) Broken("no temporary directory");
@@ -68,7 +68,7 @@ const std::string& ConfigDir() {
   return *dir;
 }
 
-ConfigLocations Locations() { return ConfigLocations{ConfigDir(), ConfigDir(), ConfigDir()}; }
+ConfigLocations Locations() { return ConfigLocations{ConfigDir(), ConfigDir(), ConfigDir(), ConfigDir()}; }
 
 }  // namespace
 
@@ -79,6 +79,7 @@ std::string ExecuteLineInput(std::string_view bytes) {
   options.front_end = testing::RecordingFrontEnd(display);
   options.audio = MakeNullAudioOutput();
   options.params = {"um", "dois tres"};
+  options.commands = &LanguageCommands();
   Runtime rt(std::move(options));
   RunLimits limits;
   limits.max_lines = kMaxExecutedLines;

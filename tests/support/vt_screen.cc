@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace morventa::testing {
 namespace {

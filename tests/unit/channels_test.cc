@@ -200,13 +200,9 @@ TEST(ChannelCommands, ReadingAChannelThatIsNotReadableFails) {
 }
 
 TEST(ChannelCommands, TildeIsTheHomeDirectory) {
+  // The test's runtime has its own directory as the user's home.
   TestRuntime t;
-  const char* old_home = std::getenv("HOME");
-  const std::string saved = old_home ? old_home : "";
-  setenv("HOME", t.dir().c_str(), 1);
-  const bool opened = t.Line("abre #5 \"~/casa.txt\" &");
-  if (old_home) setenv("HOME", saved.c_str(), 1); else unsetenv("HOME");
-  ASSERT_TRUE(opened);
+  ASSERT_TRUE(t.Line("abre #5 \"~/casa.txt\" &"));
   ASSERT_TRUE(t.Line("escreve #5 \"lar\""));
   ASSERT_TRUE(t.Line("fecha #5"));
   EXPECT_EQ(ReadFile(t.dir() + "/casa.txt"), "lar\r\n");

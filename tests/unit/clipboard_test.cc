@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 #include "tests/doubles/virtual_desktop.h"
 #include "tests/unit/runtime_fixture.h"
 
@@ -49,7 +49,7 @@ const ReadCase kReads[] = {
     {"accented letters", "a\xE7\xE3o \x80", 1024, "a\xE7\xE3o \x80"},
 };
 INSTANTIATE_TEST_SUITE_P(Clipboard, ConsoleClipboard, ::testing::ValuesIn(kReads),
-                         [](const auto& info) { return std::to_string(info.index); });
+                         [](const auto& test) { return std::to_string(test.index); });
 
 TEST(ConsoleClipboard, AnEmptyClipboardReadsAsNothing) {
   TestRuntime t;
@@ -57,10 +57,11 @@ TEST(ConsoleClipboard, AnEmptyClipboardReadsAsNothing) {
 }
 
 TEST(ConsoleClipboard, OutsideTheTextIsUtf8) {
-  TestRuntime t;
   auto backend = MakeProcessClipboard();
   Clipboard* outside = backend.get();
-  t.rt().console.set_clipboard(std::move(backend));
+  TestRuntime t([&](RuntimeOptions& options) {
+    options.clipboard = [&] { return std::move(backend); };
+  });
   t.rt().console.ClipboardPut(Ansi("ação €"));
   EXPECT_EQ(outside->GetText(), "ação €");
   // From other programs: UTF-8, or single bytes when it is not UTF-8.
@@ -123,18 +124,17 @@ TEST_F(X11Clipboard, TheEnvironmentChoosesTheDisplayThatAnswers) {
   EXPECT_FALSE(X11DisplayAnswers(""));
   EXPECT_FALSE(X11DisplayAnswers("nonsense"));
 
-  const char* old = getenv("DISPLAY");
-  const std::string saved = old ? old : "";
-  setenv("DISPLAY", x_.display_name().c_str(), 1);
-  ClipboardFromEnvironment()->PutText("escolhido");
+  const std::string path = getenv("PATH");
+  Displays displays;
+  displays.x11 = x_.display_name();
+  ChooseClipboard(displays, path)->PutText("escolhido");
   EXPECT_EQ(OutsideRead(x_.display_name()), "escolhido");
   // A display that does not answer leaves the clipboard inside the process.
-  setenv("DISPLAY", kNoDisplay, 1);
-  auto fallback = ClipboardFromEnvironment();
+  displays.x11 = kNoDisplay;
+  auto fallback = ChooseClipboard(displays, path);
   fallback->PutText("dentro");
   EXPECT_EQ(fallback->GetText(), "dentro");
   EXPECT_EQ(OutsideRead(x_.display_name()), "escolhido");
-  setenv("DISPLAY", saved.c_str(), 1);
 }
 
 TEST(WaylandClipboard, ADisplayAnswersWhenItsSocketListens) {
@@ -146,13 +146,10 @@ TEST(WaylandClipboard, ADisplayAnswersWhenItsSocketListens) {
   std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
   ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   ASSERT_EQ(listen(s, 1), 0);
-  EXPECT_TRUE(WaylandDisplayAnswers(path));
-  const char* old = getenv("XDG_RUNTIME_DIR");
-  const std::string saved = old ? old : "";
-  setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-  EXPECT_TRUE(WaylandDisplayAnswers("wayland-7"));
-  EXPECT_FALSE(WaylandDisplayAnswers("wayland-8"));
-  setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  EXPECT_TRUE(WaylandDisplayAnswers(path, ""));
+  EXPECT_TRUE(WaylandDisplayAnswers("wayland-7", dir));
+  EXPECT_FALSE(WaylandDisplayAnswers("wayland-8", dir));
+  EXPECT_FALSE(WaylandDisplayAnswers("wayland-7", ""));
   close(s);
   unlink(path.c_str());
   rmdir(dir.c_str());

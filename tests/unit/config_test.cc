@@ -1,11 +1,11 @@
-#include "console/config.h"
+#include "system/config.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 #include "tests/doubles/orbela_environment.h"
 
 namespace morventa {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 #include "tests/doubles/virtual_desktop.h"
 
 namespace morventa::testing {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/config.h"
+#include "system/config.h"
 #include "tests/unit/diphone_fixtures.h"
 
 namespace morventa {
@@ -301,7 +301,7 @@ TEST_F(DiphoneVoiceTest, OpensFromTheConfiguredDirectoriesAndCloses) {
   WriteVoice({{"$A", 10, 10}});
   WriteFile(dir_ / "Orbela.ini",
             "[TRADUTOR]\nDIRLETRAS=" + letters() + "\nDIRDIFONES=" + diphones() + "\n");
-  Config config(ConfigLocations{dir_.path(), dir_ / "nada", dir_.path()});
+  Config config(ConfigLocations{dir_.path(), dir_ / "nada", dir_.path(), dir_.path()});
   ASSERT_EQ(voice_.DiphoneOpen(config), kDiphoneReady);
   voice_.SetSynthParams(0, 0, 0);
   Speak("a");

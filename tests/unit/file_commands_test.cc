@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "system/byte_file.h"
-#include "system/file_commands.h"
+#include "system/files.h"
 #include "tests/support/run_program.h"
 #include "tests/unit/runtime_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/config.h"
+#include "system/config.h"
 #include "console/console_window.h"
 #include "tests/doubles/orbela_environment.h"
 #include "tests/doubles/scripted_display.h"

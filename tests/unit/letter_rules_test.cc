@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 #include "tests/unit/diphone_fixtures.h"
 
 namespace morventa {

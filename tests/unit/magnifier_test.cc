@@ -72,7 +72,7 @@ TEST(Magnifier, TheSpeechStartUpGivesItItsFactorAndColours) {
   std::ofstream(t.rt().config.ConfigDirectory() + "/Orbela.ini")
       << "[BAIXAVISAO]\nAMPLIACAO=12\nCORLETRA=2\nCORCURSOR=99\n[TRADUTOR]\nDIRLETRAS=" << MORVENTA_SOUND_DIR
       << "/letras\nDIRDIFONES=" << MORVENTA_SOUND_DIR << "/difones\n";
-  t.rt().speech.StartSpeech(0, "");
+  t.rt().StartSpeech(0, "");
   EXPECT_TRUE(t.rt().console.created());
   EXPECT_EQ(t.rt().console.magnifier_factor(), 3);
   t.rt().console.MagnifierShow("abc", 2);

@@ -8,7 +8,7 @@
 
 #include "net/socket_channel.h"
 #include "system/encodings.h"
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 #include "tests/doubles/test_servers.h"
 #include "tests/support/run_program.h"
 #include "tests/unit/runtime_fixture.h"

@@ -19,12 +19,12 @@ class PacedRuntime {
  public:
   PacedRuntime() : dir_(MakeEmptyDir()), display_(std::make_shared<PacedDisplay>()) {
     RuntimeOptions options;
-    options.locations = ConfigLocations{dir_, dir_, dir_};
+    options.locations = ConfigLocations{dir_, dir_, dir_, dir_};
     options.front_end = PacedKeyboard(display_);
     options.audio = MakeNullAudioOutput();
     options.transcript = Transcript(dir_ + "/transcript");
+    options.commands = &LanguageCommands();
     rt_ = std::make_unique<Runtime>(std::move(options));
-    rt_->console.set_clipboard(MakeProcessClipboard());
     ResetInterpreter(*rt_);
   }
   ~PacedRuntime() {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "console/config.h"
+#include "system/config.h"
 #include "console/console_window.h"
 #include "speech/wave_player.h"
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 #include "tests/doubles/orbela_environment.h"
 #include "tests/doubles/scripted_display.h"
 #include "tests/unit/wave_fixtures.h"

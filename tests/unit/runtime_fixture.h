@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <concepts>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -13,13 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_table.h"
 #include "interpreter/dispatch.h"
 #include "interpreter/run_loop.h"
 #include "interpreter/runtime.h"
-#include "interpreter/text_rules.h"
+#include "base/text_rules.h"
 #include "platform/audio/audio_output.h"
 #include "platform/clipboard.h"
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 #include "tests/doubles/recording_front_end.h"
 
 namespace morventa::testing {
@@ -38,19 +40,26 @@ class TestRuntime {
   explicit TestRuntime(std::vector<std::string> params = {}, std::string_view orbela_ini = {},
                        std::unique_ptr<AudioOutput> audio = nullptr,
                        Transcript transcript = Transcript())
+      : TestRuntime([&](RuntimeOptions& options) {
+          options.params = std::move(params);
+          if (audio) options.audio = std::move(audio);
+          options.transcript = std::move(transcript);
+        }, orbela_ini) {}
+  // The options a test changes before the runtime is built from them; left
+  // alone, everything is quiet and stays inside the process.
+  template <typename Adjust>
+    requires std::invocable<Adjust&, RuntimeOptions&>
+  explicit TestRuntime(Adjust adjust, std::string_view orbela_ini = {})
       : dir_(MakeEmptyDir()), display_(std::make_shared<DisplayRecord>()) {
     if (!orbela_ini.empty()) {
       std::ofstream(dir_ + "/Orbela.ini", std::ios::binary) << orbela_ini;
     }
     RuntimeOptions options;
-    options.locations = ConfigLocations{dir_, dir_, dir_};
+    options.locations = ConfigLocations{dir_, dir_, dir_, dir_};
     options.front_end = RecordingFrontEnd(display_);
-    options.params = std::move(params);
-    options.audio = audio ? std::move(audio) : MakeNullAudioOutput();
-    options.transcript = std::move(transcript);
+    options.commands = &LanguageCommands();
+    adjust(options);
     rt_ = std::make_unique<Runtime>(std::move(options));
-    // The user's own clipboard stays out of the tests.
-    rt_->console.set_clipboard(MakeProcessClipboard());
     ResetInterpreter(*rt_);
   }
   ~TestRuntime() {

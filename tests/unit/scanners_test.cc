@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "interpreter/runtime.h"
-#include "interpreter/text_rules.h"
+#include "base/text_rules.h"
 #include "interpreter/variables.h"
 #include "tests/unit/runtime_fixture.h"
 

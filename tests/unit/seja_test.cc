@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "console/clock.h"
+#include "base/clock.h"
 #include "tests/unit/runtime_fixture.h"
 
 namespace morventa::testing {

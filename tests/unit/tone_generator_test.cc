@@ -61,8 +61,9 @@ TEST(ToneGenerator, TheImageIsOneSecondOfSquareWave) {
 TEST(ToneGenerator, TheToneLoopsOnItsOwnOutputUntilSwitchedOff) {
   const std::string dir = MakeTempDir();
   const std::string path = dir + "/tom.wav";
-  TestRuntime t;
-  t.rt().console.set_tone_output([&] { return MakeFileAudioOutput(path); });
+  TestRuntime t([&](RuntimeOptions& options) {
+    options.tone_audio = [&] { return MakeFileAudioOutput(path); };
+  });
   t.rt().console.ToneOn(0);
   EXPECT_FALSE(t.rt().console.tone_playing());
   EXPECT_FALSE(std::filesystem::exists(path));
@@ -87,8 +88,6 @@ TEST(ToneGenerator, TheToneLoopsOnItsOwnOutputUntilSwitchedOff) {
 
 TEST(ToneGenerator, WithAFileOutputTheToneHasAFileOfItsOwn) {
   const std::string dir = MakeTempDir();
-  const char* old = getenv("MORVENTA_AUDIO");
-  const std::string saved = old ? old : "";
   struct Case {
     std::string selection;
     std::string written;
@@ -99,16 +98,10 @@ TEST(ToneGenerator, WithAFileOutputTheToneHasAFileOfItsOwn) {
   };
   std::filesystem::create_directory(dir + "/pasta.d");
   for (const auto& c : cases) {
-    setenv("MORVENTA_AUDIO", c.selection.c_str(), 1);
-    ToneGenerator tone([] { return AudioOutputFromEnvironment("tom"); });
+    ToneGenerator tone([&] { return MakeAudioOutput(c.selection, "tom"); });
     tone.On(800);
     tone.Off();
     EXPECT_TRUE(std::filesystem::exists(c.written)) << c.selection;
-  }
-  if (old) {
-    setenv("MORVENTA_AUDIO", saved.c_str(), 1);
-  } else {
-    unsetenv("MORVENTA_AUDIO");
   }
   std::filesystem::remove_all(dir);
 }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 #include "tests/unit/diphone_fixtures.h"
 
 namespace morventa {

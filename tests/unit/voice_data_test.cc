@@ -17,7 +17,7 @@
 
 #include "speech/diphone/diphone_voice.h"
 #include "speech/diphone/transcription.h"
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 #include "tools/voice_inventory.h"
 
 namespace morventa {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/config.h"
+#include "system/config.h"
 #include "console/console_window.h"
 #include "tests/doubles/held_sound_device.h"
 #include "tests/doubles/orbela_environment.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "console/config.h"
+#include "system/config.h"
 #include "console/console_window.h"
 #include "platform/clipboard.h"
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 #include "tests/doubles/orbela_environment.h"
 #include "tests/doubles/virtual_desktop.h"
 #include "tests/unit/bmp_files.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/program_entry.h"
+#include "app/program_entry.h"
 #include "interpreter/script_loader.h"
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 
 int main(int argc, char** argv) {
   using namespace morventa;

@@ -1,4 +1,4 @@
-#include "console/config.h"
+#include "system/config.h"
 
 #include <unistd.h>
 
@@ -7,8 +7,8 @@
 #include <fstream>
 #include <vector>
 
-#include "interpreter/text_rules.h"
-#include "system/text_encoding.h"
+#include "base/text_rules.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {
@@ -54,27 +54,6 @@ int NumberIn(const std::string& value, int low, int high, int fallback) {
 }
 
 }  // namespace
-
-ConfigLocations ConfigLocations::FromEnvironment() {
-  ConfigLocations loc;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  std::string base;
-  if (xdg && *xdg == '/') {
-    base = xdg;
-  } else {
-    base = std::string(home ? home : "") + "/.config";
-  }
-  loc.user_dir = BoundaryToAnsi(base + "/Orbela");
-  loc.system_dir = "/etc";
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string exe = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string(".");
-  const size_t slash = exe.find_last_of('/');
-  loc.program_dir = BoundaryToAnsi(slash == std::string::npos ? "." : exe.substr(0, slash));
-  if (loc.program_dir.empty()) loc.program_dir = "/";
-  return loc;
-}
 
 bool IsYes(std::string_view value) {
   return !value.empty() && UpperChar(static_cast<unsigned char>(value[0])) == 'S';

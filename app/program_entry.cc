@@ -1,23 +1,14 @@
-#include "interpreter/program_entry.h"
+#include "app/program_entry.h"
 
-#include <utility>
-
+#include "app/environment.h"
 #include "interpreter/run_loop.h"
 #include "interpreter/runtime.h"
-#include "platform/front_ends.h"
-#include "system/text_encoding.h"
 
 namespace morventa {
 
 int RunScriptProgram(std::string_view title, const std::vector<std::string>& lines,
                      const std::vector<std::string>& params) {
-  RuntimeOptions options;
-  options.locations = ConfigLocations::FromEnvironment();
-  options.front_end = ChooseFrontEnd();
-  options.transcript = Transcript::FromEnvironment();
-  for (const auto& p : params) options.params.push_back(BoundaryToAnsi(p));
-
-  Runtime rt(std::move(options));
+  Runtime rt(RuntimeOptionsFor(ProgramEnvironment::FromProcess(), params));
   try {
     ResetInterpreter(rt);
     StartUp(rt, title);

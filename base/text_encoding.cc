@@ -1,4 +1,4 @@
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 
 #include <array>
 

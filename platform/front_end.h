@@ -14,7 +14,19 @@
 
 namespace morventa {
 
-struct VideoSettings;
+// The [VIDEO] settings of the configuration, for front ends that choose a
+// font and a window size.
+struct VideoSettings {
+  int colour_map[16];
+  bool colours_fixed = false;
+  bool fast_scroll = false;
+  uint8_t initial_attribute = 0x0F;
+  std::string font_face;
+  int letter_width = 0;   // 0: derive from the work area
+  int letter_height = 0;
+  int letter_weight = 700;
+  bool normal_size = true;  // CANTOTELA: false opens maximised
+};
 
 constexpr int kColumns = 80;
 constexpr int kRows = 25;

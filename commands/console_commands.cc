@@ -6,11 +6,12 @@
 #include <string>
 
 #include "console/line_editor.h"
-#include "interpreter/commands.h"
+#include "commands/commands.h"
+#include "commands/channel_commands.h"
 #include "interpreter/runtime.h"
-#include "interpreter/text_rules.h"
+#include "base/text_rules.h"
 #include "system/channels.h"
-#include "system/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {
@@ -415,5 +416,30 @@ bool TransfereCommand(Runtime& rt, std::string_view args) {
   }
   return true;
 }
+
+namespace {
+
+// Keywords with accents are Windows-1252.
+constexpr Command kCommandRows[] = {
+    {"TELA", TelaCommand},
+    {"COR", CorCommand},
+    {"FUNDO", FundoCommand},
+    {"OBSERVA", ObservaCommand},
+    {"ESCREVE", EscreveCommand},
+    {"BIPA", BipaCommand},
+    {"SOLETRA", SoletraCommand},
+    {"FALAHORA", FalahoraCommand},
+    {"TITULO", TituloCommand},
+    {"T\xCDTULO", TituloCommand},  // TÍTULO
+    {"FALA", FalaCommand},
+    {"L\xCA", LeCommand},  // LÊ
+    {"LE", LeCommand},
+    {"ESPERA", EsperaCommand},
+    {"TRANSFERE", TransfereCommand},
+};
+
+}  // namespace
+
+std::span<const Command> ConsoleCommands() { return kCommandRows; }
 
 }  // namespace morventa

@@ -1,4 +1,4 @@
-#include "speech/wave_image.h"
+#include "base/wave_image.h"
 
 #include <cstring>
 

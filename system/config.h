@@ -8,26 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/front_end.h"
+
 namespace morventa {
 
+// Where things are, Windows-1252 as the script sees names; found by the
+// program's entry.
 struct ConfigLocations {
   std::string user_dir;      // $XDG_CONFIG_HOME/Orbela or ~/.config/Orbela
   std::string system_dir;    // holds the legacy Orbela.ini (/etc)
   std::string program_dir;   // directory of the running executable
-
-  static ConfigLocations FromEnvironment();
-};
-
-struct VideoSettings {
-  int colour_map[16];
-  bool colours_fixed = false;
-  bool fast_scroll = false;
-  uint8_t initial_attribute = 0x0F;
-  std::string font_face;
-  int letter_width = 0;   // 0: derive from the work area
-  int letter_height = 0;
-  int letter_weight = 700;
-  bool normal_size = true;  // CANTOTELA: false opens maximised
+  std::string home_dir;      // the user's home, what "~/" stands for (UTF-8)
 };
 
 struct LowVisionSettings {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/program_entry.h"
+#include "app/program_entry.h"
 #include "script/translator_script.h"
 
 int main(int argc, char** argv) {

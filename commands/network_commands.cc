@@ -1,8 +1,9 @@
 // INTERNET, CONECTA, ATIVASSL, SERVE, IP and HTTP: the commands that attach
 // connections to channels and prepare text for a request.
-#include "interpreter/commands.h"
+#include "commands/commands.h"
+#include "commands/channel_commands.h"
 #include "interpreter/runtime.h"
-#include "interpreter/text_rules.h"
+#include "base/text_rules.h"
 #include "interpreter/variables.h"
 #include "net/socket_channel.h"
 #include "system/encodings.h"
@@ -136,5 +137,21 @@ bool IpCommand(Runtime& rt, std::string_view args) {
 }
 
 bool HttpCommand(Runtime& rt, std::string_view args) { return ConvertInPlace(rt, args, PercentEncode); }
+
+namespace {
+
+// Keywords with accents are Windows-1252.
+constexpr Command kCommandRows[] = {
+    {"INTERNET", InternetCommand},
+    {"CONECTA", ConectaCommand},
+    {"ATIVASSL", AtivasslCommand},
+    {"SERVE", ServeCommand},
+    {"IP", IpCommand},
+    {"HTTP", HttpCommand},
+};
+
+}  // namespace
+
+std::span<const Command> NetworkCommands() { return kCommandRows; }
 
 }  // namespace morventa

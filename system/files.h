@@ -1,6 +1,8 @@
-// What the file and directory commands keep between lines, and the pieces of
-// them worth testing alone.
+// Files and directories as the file commands use them: the directory search
+// that BUSCA keeps between lines, sizes as HTAMARQ shows them.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <optional>
@@ -8,7 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_descriptor.h"
+
 namespace morventa {
+
+// Opens an existing file (never a directory) for reading, its status in st;
+// an invalid descriptor when it cannot.
+FileDescriptor OpenRegularForReading(const std::string& host_path, struct stat* st);
 
 // The one directory search of BUSCA, from a search with a pattern until
 // BUSCA FIM or until BUSCA PRÓXIMO runs out. Names are the system's (UTF-8).

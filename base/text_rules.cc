@@ -1,4 +1,4 @@
-#include "interpreter/text_rules.h"
+#include "base/text_rules.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "console/clock.h"
+#include "base/clock.h"
 
 #include <sys/time.h>
 

@@ -1,0 +1,82 @@
+#include "app/environment.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <utility>
+
+#include "app/command_table.h"
+#include "base/text_encoding.h"
+#include "platform/audio/audio_output.h"
+#include "platform/clipboard.h"
+#include "platform/front_ends.h"
+
+namespace morventa {
+namespace {
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string ProgramDirectory() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  const std::string exe = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string(".");
+  const size_t slash = exe.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : exe.substr(0, slash);
+  return dir.empty() ? "/" : dir;
+}
+
+}  // namespace
+
+ProgramEnvironment ProgramEnvironment::FromProcess() {
+  ProgramEnvironment env;
+  env.console = Variable("MORVENTA_CONSOLE");
+  env.audio = Variable("MORVENTA_AUDIO");
+  env.transcript = Variable("MORVENTA_TRANSCRIPT");
+  env.displays.x11 = Variable("DISPLAY");
+  env.displays.wayland = Variable("WAYLAND_DISPLAY");
+  env.displays.runtime_dir = Variable("XDG_RUNTIME_DIR");
+  env.home = Variable("HOME");
+  if (env.home.empty()) {
+    // A program started without HOME (from a service) still has an account.
+    const passwd* pw = getpwuid(getuid());
+    env.home = pw && pw->pw_dir ? pw->pw_dir : "/";
+  }
+  env.config_home = Variable("XDG_CONFIG_HOME");
+  env.search_path = Variable("PATH");
+  return env;
+}
+
+ConfigLocations LocationsFor(const ProgramEnvironment& env) {
+  ConfigLocations loc;
+  // A relative XDG_CONFIG_HOME is invalid and ignored, as the rule asks.
+  const std::string base =
+      !env.config_home.empty() && env.config_home[0] == '/' ? env.config_home : env.home + "/.config";
+  loc.user_dir = BoundaryToAnsi(base + "/Orbela");
+  loc.system_dir = "/etc";
+  loc.program_dir = BoundaryToAnsi(ProgramDirectory());
+  loc.home_dir = env.home;
+  return loc;
+}
+
+RuntimeOptions RuntimeOptionsFor(const ProgramEnvironment& env,
+                                 const std::vector<std::string>& params) {
+  RuntimeOptions options;
+  options.locations = LocationsFor(env);
+  options.front_end = ChooseFrontEnd(env.console, env.displays);
+  options.clipboard = [displays = env.displays, path = env.search_path] {
+    return ChooseClipboard(displays, path);
+  };
+  if (!env.transcript.empty()) options.transcript = Transcript(env.transcript);
+  options.audio = MakeAudioOutput(env.audio);
+  options.tone_audio = [audio = env.audio] { return MakeAudioOutput(audio, "tom"); };
+  options.commands = &LanguageCommands();
+  options.x11_display = env.displays.x11;
+  for (const auto& p : params) options.params.push_back(BoundaryToAnsi(p));
+  return options;
+}
+
+}  // namespace morventa

@@ -1,0 +1,34 @@
+// What the program takes from the environment it was started in. Read once,
+// here and nowhere else, then handed down as options: every backend below is
+// built from these, and a test builds its runtime from options of its own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "interpreter/runtime.h"
+#include "platform/displays.h"
+
+namespace morventa {
+
+struct ProgramEnvironment {
+  std::string console;     // MORVENTA_CONSOLE: window, terminal or plain
+  std::string audio;       // MORVENTA_AUDIO: unset (the device), null, file:PATH
+  std::string transcript;  // MORVENTA_TRANSCRIPT: the speech events' file
+  Displays displays;       // DISPLAY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR
+  std::string home;        // HOME, or the account's home when unset
+  std::string config_home; // XDG_CONFIG_HOME
+  std::string search_path; // PATH, where the clipboard's tools are looked for
+
+  static ProgramEnvironment FromProcess();
+};
+
+// Where the configuration, the program and the user's home are.
+ConfigLocations LocationsFor(const ProgramEnvironment& env);
+
+// A runtime's options with every backend the environment asks for. The
+// parameters arrive as Linux gave them (UTF-8 or not).
+RuntimeOptions RuntimeOptionsFor(const ProgramEnvironment& env,
+                                 const std::vector<std::string>& params);
+
+}  // namespace morventa

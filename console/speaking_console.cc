@@ -1,0 +1,37 @@
+#include "console/speaking_console.h"
+
+#include <utility>
+
+#include "base/text_rules.h"
+
+namespace morventa {
+
+SpeakingConsole::SpeakingConsole(SpeakingConsoleOptions options)
+    : config(std::move(options.locations)),
+      console(config, std::move(options.front_end),
+              {std::move(options.clipboard), std::move(options.tone_audio)}),
+      speech(config, console, std::move(options.transcript),
+             options.audio ? std::move(options.audio) : MakeNullAudioOutput()) {}
+
+void SpeakingConsole::StartSpeech(int speed, std::string_view sounds_dir) {
+  const LowVisionSettings low_vision = config.ReadLowVision();
+  if (low_vision.factor != 0) {
+    console.MagnifierSet(low_vision.factor, {low_vision.letter_colour, low_vision.background_colour,
+                                             low_vision.cursor_colour});
+  }
+  speech.StartSpeech(speed, sounds_dir);
+}
+
+void SpeakingConsole::WriteSpoken(std::string_view ansi_text) {
+  console.ConsoleOutput(ansi_text);
+  speech.SpeakText(ansi_text);
+}
+
+void SpeakingConsole::WriteLineSpoken(std::string_view ansi_text) {
+  WriteSpoken(ansi_text);
+  console.ConsoleOutput("\r\n");
+}
+
+void SpeakingConsole::WriteNumberSpoken(int64_t n) { WriteSpoken(DecimalText(n)); }
+
+}  // namespace morventa
