@@ -142,7 +142,9 @@ class Exchange : public ::testing::TestWithParam<ExchangeCase> {};
 // taking its input must not take us with it.
 TEST_P(Exchange, InputGoesInAndOutputComesOut) {
   const ExchangeCase& c = GetParam();
+  SCOPED_TRACE(c.what);
   for (auto disposition : {SIG_DFL, SIG_IGN}) {
+    SCOPED_TRACE(disposition == SIG_IGN ? "SIGPIPE ignored" : "SIGPIPE at its default");
     ParentSignals sigpipe({SIGPIPE}, disposition, false);
     const Outcome child = RunChild(c.argv, c.input, kAllPipes, c.max_collected);
     EXPECT_TRUE(child.ended);
