@@ -1,38 +1,26 @@
 #include "platform/clipboard.h"
 
-#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <sys/un.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
-extern char** environ;
+#include "platform/process.h"
 
 namespace morventa {
 namespace {
 
 // A clipboard tool that does not answer within this time is given up on: the
 // paste is empty, as when the clipboard cannot be opened.
-constexpr int kToolTimeoutMs = 3000;
+constexpr std::chrono::milliseconds kToolTimeout{3000};
 // More than any paste can use; a runaway owner is not read further.
 constexpr size_t kMaxText = 16 * 1024 * 1024;
-
-int64_t NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
 
 class Fd {
  public:
@@ -52,130 +40,28 @@ class Fd {
 };
 
 bool OnPath(const char* program, std::string_view search_path) {
-  std::string dirs = search_path.empty() ? "/usr/bin:/bin" : std::string(search_path);
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string dir = dirs.substr(start, end - start);
-    if (dir.empty()) dir = ".";
-    if (access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
+  return !FindProgram(program, search_path.empty() ? "/usr/bin:/bin" : search_path).empty();
 }
 
-// Writing to a tool that has already gone must not end the program with
-// SIGPIPE: the signal is held while we write and dropped if it came.
-class SigpipeHeld {
- public:
-  SigpipeHeld() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-  }
-  ~SigpipeHeld() {
-    sigset_t pending;
-    sigpending(&pending);
-    if (sigismember(&pending, SIGPIPE) && !sigismember(&old_, SIGPIPE)) {
-      const timespec zero{0, 0};
-      sigtimedwait(&pipe_, nullptr, &zero);
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-
- private:
-  sigset_t pipe_, old_;
-};
-
-struct ToolResult {
-  bool exited = false;  // ended by itself within the time
-  int status = -1;
+// Runs a clipboard tool with input on its standard input and gives what it
+// wrote on its standard output, or nothing when it failed or did not end in
+// time. Its error output goes nowhere. Tools that stay behind to serve the
+// clipboard (xclip, wl-copy) fork away from the process we wait for.
+std::optional<std::string> RunTool(const std::vector<std::string>& argv, std::string_view input,
+                                   bool capture) {
+  ProcessOptions options;
+  options.input = ChildStream::kPipe;
+  options.output = capture ? ChildStream::kPipe : ChildStream::kNull;
+  Process tool;
+  if (tool.Start(argv, options) != 0) return std::nullopt;
+  const auto deadline = std::chrono::steady_clock::now() + kToolTimeout;
   std::string out;
-};
-
-// Runs a clipboard tool with input on its standard input and, when capture is
-// set, its standard output collected. Nothing else of ours reaches it: its
-// other descriptors are closed and its error output goes nowhere. Tools that
-// stay behind to serve the clipboard (xclip, wl-copy) fork away from the
-// process we wait for.
-ToolResult RunTool(const std::vector<std::string>& argv, std::string_view input, bool capture) {
-  ToolResult result;
-  int in_pipe[2], out_pipe[2] = {-1, -1};
-  if (pipe2(in_pipe, O_CLOEXEC) != 0) return result;
-  Fd in_read(in_pipe[0]), in_write(in_pipe[1]);
-  if (capture && pipe2(out_pipe, O_CLOEXEC) != 0) return result;
-  Fd out_read(out_pipe[0]), out_write(out_pipe[1]);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in_read.get(), 0);
-  if (capture) {
-    posix_spawn_file_actions_adddup2(&actions, out_write.get(), 1);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  // One that does not end in time is ended as tool goes.
+  if (!tool.Communicate(input, &out, nullptr, kMaxText, deadline) || !tool.Wait(deadline)) {
+    return std::nullopt;
   }
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return result;
-  in_read.Close();
-  out_write.Close();
-  Fd pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
-
-  const int64_t deadline = NowMs() + kToolTimeoutMs;
-  size_t written = 0;
-  if (input.empty()) in_write.Close();
-  fcntl(in_write.get(), F_SETFL, O_NONBLOCK);
-  SigpipeHeld held;
-  while (in_write.get() >= 0 || out_read.get() >= 0) {
-    const int64_t left = deadline - NowMs();
-    if (left <= 0) break;
-    pollfd fds[2] = {{in_write.get(), POLLOUT, 0}, {out_read.get(), POLLIN, 0}};
-    if (poll(fds, 2, static_cast<int>(left)) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (fds[0].revents) {
-      const ssize_t n = write(in_write.get(), input.data() + written, input.size() - written);
-      if (n > 0) written += static_cast<size_t>(n);
-      if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) in_write.Close();
-    }
-    if (fds[1].revents) {
-      char buf[8192];
-      const ssize_t n = read(out_read.get(), buf, sizeof buf);
-      if (n > 0 && result.out.size() < kMaxText) {
-        result.out.append(buf, static_cast<size_t>(n));
-      } else if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-        out_read.Close();
-      }
-    }
-  }
-  in_write.Close();
-  out_read.Close();
-
-  int status = 0;
-  if (pidfd.get() >= 0) {
-    const int64_t left = deadline - NowMs();
-    pollfd pfd{pidfd.get(), POLLIN, 0};
-    if (left > 0 && poll(&pfd, 1, static_cast<int>(left)) > 0) {
-      result.exited = waitpid(pid, &status, 0) == pid;
-    }
-  } else {
-    result.exited = waitpid(pid, &status, 0) == pid;
-  }
-  if (!result.exited) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return result;
-  }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+  if (tool.status() != 0) return std::nullopt;
+  return out;
 }
 
 class ProcessClipboard : public Clipboard {
@@ -197,16 +83,9 @@ class ToolClipboard : public Clipboard {
   ToolClipboard(std::vector<std::string> put, std::vector<std::string> get)
       : put_(std::move(put)), get_(std::move(get)) {}
 
-  bool PutText(std::string_view utf8) override {
-    const ToolResult r = RunTool(put_, utf8, false);
-    return r.exited && r.status == 0;
-  }
+  bool PutText(std::string_view utf8) override { return RunTool(put_, utf8, false).has_value(); }
 
-  std::optional<std::string> GetText() override {
-    ToolResult r = RunTool(get_, {}, true);
-    if (!r.exited || r.status != 0) return std::nullopt;
-    return std::move(r.out);
-  }
+  std::optional<std::string> GetText() override { return RunTool(get_, {}, true); }
 
  private:
   std::vector<std::string> put_, get_;

@@ -3,10 +3,10 @@
 // console's terminal, and without waiting for them. Texts are UTF-8.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
+
+#include "platform/process.h"
 
 namespace morventa {
 
@@ -27,7 +27,7 @@ class DesktopLauncher {
   // Collects the programs started earlier that have ended since.
   void ReapEnded();
 
-  std::vector<pid_t> started_;
+  std::vector<Process> started_;
 };
 
 }  // namespace morventa

@@ -1,0 +1,104 @@
+// Child processes: the one place where programs are started, fed, waited for
+// and collected.
+//
+// Every child starts clean, whatever this program did to itself: each signal
+// it can catch at its default disposition (we ignore SIGPIPE, a shell script
+// under us must not), no signal blocked, and none of our descriptors beyond
+// its standard three, which go to pipes of ours or to /dev/null. Nothing here
+// ends this program with SIGPIPE when a child goes away before taking its
+// input: the write fails instead.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morventa {
+
+// When a wait gives up; none waits for as long as it takes.
+using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+
+// Where one of a child's standard streams goes.
+enum class ChildStream { kNull, kPipe };
+
+struct ProcessOptions {
+  ChildStream input = ChildStream::kNull;
+  ChildStream output = ChildStream::kNull;
+  ChildStream errors = ChildStream::kNull;
+  // A session of its own, without our terminal: the terminal's signals and
+  // our end do not reach it, and it is left running when its Process goes.
+  bool detached = false;
+};
+
+// Owns one child. A child still running when its Process goes is ended and
+// collected at once, unless it was detached: then it is left to run and
+// collected whenever it ends. Either way no zombie stays behind and nothing
+// blocks for long.
+class Process {
+ public:
+  Process() = default;
+  ~Process();
+  Process(Process&& other) noexcept;
+  Process& operator=(Process&& other) noexcept;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  // Runs argv[0] with the arguments that follow. A program named without a
+  // "/" is looked for on the PATH of the environment the child inherits, as a
+  // shell would. 0 when it runs, or the errno why it could not (ENOENT: no
+  // such program; EACCES: not executable; EBUSY: this Process holds a child).
+  int Start(const std::vector<std::string>& argv, const ProcessOptions& options);
+
+  // Writes input to the child's standard input and closes it, while
+  // collecting what it writes on its standard output and error output (at
+  // most max_collected bytes of each is kept, the rest is read and dropped;
+  // a null string drops everything). True when the child closed both, false
+  // when the deadline came first. A child that stops reading only makes the
+  // rest of the input go unwritten.
+  bool Communicate(std::string_view input, std::string* output, std::string* errors,
+                   size_t max_collected, Deadline deadline);
+
+  // Waits for the child to end and collects it; false when the deadline came
+  // first. With a deadline already past it only looks.
+  bool Wait(Deadline deadline = std::nullopt);
+  // Ends the child at once (SIGKILL) and collects it.
+  void Kill();
+
+  // Started and not yet collected.
+  bool running() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  // Once collected: the exit status, or 128 + the signal that ended it.
+  int status() const { return status_; }
+
+ private:
+  void CloseStreams();
+  // Takes the child's exit (waitpid with the flags given); false while it
+  // still runs.
+  bool Collect(int wait_flags);
+  // Ends a child still held, or leaves a detached one to run, as the
+  // destructor does.
+  void Release();
+
+  pid_t pid_ = -1;
+  // Readable when the child has ended; -1 where the kernel has none.
+  int pidfd_ = -1;
+  // Our ends of the pipes asked for, -1 for the others and once closed.
+  int input_ = -1;
+  int output_ = -1;
+  int errors_ = -1;
+  bool detached_ = false;
+  int status_ = -1;
+};
+
+// The file a program name leads to on a search path ("dir:dir:...", an empty
+// entry meaning the current directory), as a shell would find it: the first
+// executable file. A name with a "/" is taken as it stands. Empty when there
+// is none.
+std::string FindProgram(std::string_view program, std::string_view search_path);
+
+}  // namespace morventa
