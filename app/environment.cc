@@ -11,6 +11,7 @@
 #include "platform/audio/audio_output.h"
 #include "platform/clipboard.h"
 #include "platform/front_ends.h"
+#include "platform/signals.h"
 
 namespace morventa {
 namespace {
@@ -73,6 +74,7 @@ RuntimeOptions RuntimeOptionsFor(const ProgramEnvironment& env,
   if (!env.transcript.empty()) options.transcript = Transcript(env.transcript);
   options.audio = MakeAudioOutput(env.audio);
   options.tone_audio = [audio = env.audio] { return MakeAudioOutput(audio, "tom"); };
+  options.ending_signalled = EndingSignalled;
   options.commands = &LanguageCommands();
   options.x11_display = env.displays.x11;
   for (const auto& p : params) options.params.push_back(BoundaryToAnsi(p));

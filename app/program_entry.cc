@@ -3,11 +3,13 @@
 #include "app/environment.h"
 #include "interpreter/run_loop.h"
 #include "interpreter/runtime.h"
+#include "platform/signals.h"
 
 namespace morventa {
 
 int RunScriptProgram(std::string_view title, const std::vector<std::string>& lines,
                      const std::vector<std::string>& params) {
+  InstallProgramSignals();
   Runtime rt(RuntimeOptionsFor(ProgramEnvironment::FromProcess(), params));
   try {
     ResetInterpreter(rt);

@@ -63,6 +63,7 @@ ConsoleWindow::ConsoleWindow(const Config& config, FrontEndFactory make_front_en
     : config_(config),
       make_front_end_(std::move(make_front_end)),
       make_clipboard_(std::move(backends.clipboard)),
+      ending_signalled_(std::move(backends.ending_signalled)),
       tone_(backends.tone_audio ? std::move(backends.tone_audio)
                                 : ToneGenerator::OutputFactory(MakeNullAudioOutput)) {
   std::memset(grid_.chars, ' ', sizeof grid_.chars);
@@ -216,7 +217,7 @@ uint8_t ConsoleWindow::CellAttribute(int row, int column) const {
 }
 
 bool ConsoleWindow::close_requested() const {
-  return close_requested_ != 0 || (front_end_ && front_end_->CloseSignalled());
+  return close_requested_ || (ending_signalled_ && ending_signalled_());
 }
 
 void ConsoleWindow::Pump(int timeout_ms) {
@@ -422,7 +423,7 @@ void ConsoleWindow::CharTyped(uint8_t ch, Modifiers mods) {
 
 void ConsoleWindow::KeyDown(SpecialKey key, Modifiers mods) {
   if (key == SpecialKey::kCancel) {
-    close_requested_ = 1;
+    close_requested_ = true;
     return;
   }
   // Alt alone makes these system keys, which type nothing; only Left and
@@ -487,7 +488,7 @@ void ConsoleWindow::FocusChanged(bool focused, bool button_held) {
   swallow_next_click_ = focused && button_held;
 }
 
-void ConsoleWindow::CloseRequested() { close_requested_ = 1; }
+void ConsoleWindow::CloseRequested() { close_requested_ = true; }
 
 void ConsoleWindow::RepaintRequested() {
   if (front_end_) front_end_->RepaintAll();

@@ -2,7 +2,6 @@
 // front end that shows it. Created at its first use; closing it ends the program.
 #pragma once
 
-#include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +38,8 @@ struct ConsoleBackends {
   ClipboardFactory clipboard;
   // The looping tone's own sound output, beside the voice.
   ToneGenerator::OutputFactory tone_audio;
+  // Whether a signal asked the program to end (the program's signals).
+  std::function<bool()> ending_signalled;
 };
 
 class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
@@ -121,9 +122,9 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
 
   // Ends the program at once (throws ConsoleClosed).
   [[noreturn]] void CloseConsole();
-  // A close asked for by a signal; cheap enough to test on every script line.
+  // A close asked for by the user or by a signal; cheap enough to test on
+  // every script line.
   bool close_requested() const;
-  void RequestCloseFromSignal() { close_requested_ = 1; }
   // The normal end of the program, or an end after an error.
   void EndProgram(bool normal_end);
 
@@ -146,6 +147,7 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   const Config& config_;
   FrontEndFactory make_front_end_;
   ClipboardFactory make_clipboard_;
+  std::function<bool()> ending_signalled_;
   std::unique_ptr<ConsoleFrontEnd> front_end_;
   TextGrid grid_;
   ColourMap colour_map_;
@@ -158,7 +160,7 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   bool awaiting_key_ = false;
   bool swallow_next_click_ = false;
   std::string title_;
-  volatile std::sig_atomic_t close_requested_ = 0;
+  bool close_requested_ = false;
   bool closing_ = false;
   std::unique_ptr<Clipboard> clipboard_;
   int magnifier_factor_ = 0;

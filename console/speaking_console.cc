@@ -9,7 +9,8 @@ namespace morventa {
 SpeakingConsole::SpeakingConsole(SpeakingConsoleOptions options)
     : config(std::move(options.locations)),
       console(config, std::move(options.front_end),
-              {std::move(options.clipboard), std::move(options.tone_audio)}),
+              {std::move(options.clipboard), std::move(options.tone_audio),
+               std::move(options.ending_signalled)}),
       speech(config, console, std::move(options.transcript),
              options.audio ? std::move(options.audio) : MakeNullAudioOutput()) {}
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@ struct SpeakingConsoleOptions {
   std::unique_ptr<AudioOutput> audio;
   // The looping tone's own output, beside the voice.
   ToneGenerator::OutputFactory tone_audio;
+  // Whether a signal asked the program to end; never when empty.
+  std::function<bool()> ending_signalled;
 };
 
 class SpeakingConsole {

@@ -5,14 +5,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <climits>
-#include <mutex>
 
 #include "system/config.h"
 #include "base/console_link.h"
@@ -27,14 +25,6 @@ constexpr int kPollDelayMs = 100;
 // (a session ticket, half a record).
 constexpr int kNothingYet = -2;
 constexpr int kHandshakeSeconds = 30;
-
-// A peer that has gone away must make a write fail, not end the program:
-// Linux would raise SIGPIPE where Windows only returns an error, and a TLS
-// link writes its farewell to a peer that may have gone.
-void IgnoreBrokenPipes() {
-  static std::once_flag once;
-  std::call_once(once, [] { signal(SIGPIPE, SIG_IGN); });
-}
 
 // Bounds every blocking receive and send on the socket; 0 lifts the bound.
 void SetTransferTimeout(int fd, int seconds) {
@@ -120,7 +110,6 @@ std::pair<std::string, uint16_t> ConnectTarget(const std::string& connect_to,
 SocketConnection::SocketConnection(ConsoleLink& console, const NetworkSettings& settings,
                                    Socket socket, std::unique_ptr<TlsLink> tls)
     : console_(console), settings_(settings), socket_(std::move(socket)), tls_(std::move(tls)) {
-  IgnoreBrokenPipes();
 }
 
 // The link is shut down before its socket closes.

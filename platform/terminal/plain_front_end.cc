@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/signals.h"
 #include "platform/terminal/fd_io.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/stream_front_ends.h"
@@ -43,9 +44,10 @@ class PlainFrontEnd : public ConsoleFrontEnd {
       if (timeout_ms < 0) sink.CloseRequested();
       return;
     }
-    pollfd pfd{STDIN_FILENO, POLLIN, 0};
-    const int ready = poll(&pfd, 1, timeout_ms);
-    if (ready <= 0) return;
+    // An ending signal wakes the wait; the console then ends the run.
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {EndingSignalFd(), POLLIN, 0}};
+    const int ready = poll(fds, 2, timeout_ms);
+    if (ready <= 0 || EndingSignalled() || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return;
     char buf[4096];
     const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
     if (n > 0) {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/signals.h"
 #include "platform/terminal/fd_io.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/stream_front_ends.h"
@@ -29,9 +30,8 @@ struct SavedTerminal {
   bool raw = false;
 };
 SavedTerminal g_saved;
-int g_signal_pipe[2] = {-1, -1};
+int g_resize_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_resized = 0;
-volatile sig_atomic_t g_close_signalled = 0;
 
 // Resetting the scroll region homes the cursor, so it is saved around that:
 // the shell's prompt must come where Close left the cursor, below the grid.
@@ -47,17 +47,10 @@ void RestoreTerminal() {
   (void)ignored;
 }
 
-void OnCloseSignal(int sig) {
-  g_close_signalled = 1;
-  const unsigned char byte = static_cast<unsigned char>(sig);
-  ssize_t ignored = write(g_signal_pipe[1], &byte, 1);
-  (void)ignored;
-}
-
 void OnResize(int) {
   g_resized = 1;
   const unsigned char byte = 0;
-  ssize_t ignored = write(g_signal_pipe[1], &byte, 1);
+  ssize_t ignored = write(g_resize_pipe[1], &byte, 1);
   (void)ignored;
 }
 
@@ -127,21 +120,19 @@ class TerminalFrontEnd : public ConsoleFrontEnd {
 
   void Beep() override { out_ += '\a'; }
 
-  bool CloseSignalled() const override { return g_close_signalled != 0; }
-
   void WaitEvents(ConsoleEvents& sink, int timeout_ms) override {
     Render();
-    pollfd fds[2] = {{in_fd_, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
+    // An ending signal wakes the wait; the console then ends the run.
+    pollfd fds[3] = {{in_fd_, POLLIN, 0}, {g_resize_pipe[0], POLLIN, 0}, {EndingSignalFd(), POLLIN, 0}};
     // An Escape alone is told from the start of a sequence by a short pause.
     const int wait = decoder_.pending() ? 30 : timeout_ms;
-    const int ready = poll(fds, 2, wait);
+    const int ready = poll(fds, 3, wait);
     if (ready == 0 && decoder_.pending()) decoder_.Flush(sink);
-    if (ready <= 0) return;
+    if (ready <= 0 || EndingSignalled()) return;
     if (fds[1].revents & POLLIN) {
-      unsigned char sigs[64];
-      const ssize_t n = read(g_signal_pipe[0], sigs, sizeof sigs);
-      for (ssize_t i = 0; i < n; ++i)
-        if (sigs[i] != 0) sink.CloseRequested();
+      unsigned char drained[64];
+      while (read(g_resize_pipe[0], drained, sizeof drained) > 0) {
+      }
       if (g_resized) {
         g_resized = 0;
         QuerySize();
@@ -185,14 +176,12 @@ class TerminalFrontEnd : public ConsoleFrontEnd {
     raw.c_cc[VTIME] = 0;
     tcsetattr(in_fd_, TCSAFLUSH, &raw);
     g_saved.raw = true;
-    if (g_signal_pipe[0] < 0 && pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-      g_signal_pipe[0] = g_signal_pipe[1] = -1;
+    if (g_resize_pipe[0] < 0 && pipe2(g_resize_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+      g_resize_pipe[0] = g_resize_pipe[1] = -1;
     }
     std::atexit(RestoreTerminal);
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = OnCloseSignal;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
     sa.sa_handler = OnResize;
     sigaction(SIGWINCH, &sa, nullptr);
     sa.sa_handler = OnFatalSignal;

@@ -1,13 +1,12 @@
 // The window front end. The grid is drawn into a text image of our own as the
 // console changes it; each pump composes the changed part of that image with
 // the picture, the magnifier strip and the caret onto the window and sends
-// only that part to the display. Signals are noted in their handlers and
-// acted on between events.
+// only that part to the display. Ending signals are looked for between
+// events.
 #include "platform/window/window_front_end.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/signals.h"
 #include "platform/clipboard.h"
 #include "platform/window/console_font.h"
 #include "base/text_encoding.h"
@@ -24,9 +24,7 @@
 namespace morventa {
 namespace {
 
-volatile sig_atomic_t g_close_signalled = 0;
 
-void OnCloseSignal(int) { g_close_signalled = 1; }
 
 // Xlib's own handler ends the program, with status 1, at any protocol error,
 // such as a request that names a window the server has just destroyed while
@@ -281,7 +279,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     } else {
       const Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(timeout_ms);
       for (;;) {
-        if (g_close_signalled) return;
+        if (EndingSignalled()) return;
         int step = kSignalCheckMs;
         if (timeout_ms > 0) {
           const Uint64 now = SDL_GetTicks64();
@@ -305,8 +303,6 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     return {(m & KMOD_SHIFT) != 0, (m & KMOD_CTRL) != 0, (m & KMOD_ALT) != 0};
   }
 
-  bool CloseSignalled() const override { return g_close_signalled != 0; }
-
   void Close(bool normal_end) override {
     if (!window_) return;
     if (normal_end) {
@@ -315,7 +311,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
       MarkAll();
       Present();
       SDL_Event event;
-      while (!g_close_signalled) {
+      while (!EndingSignalled()) {
         if (!SDL_WaitEventTimeout(&event, kSignalCheckMs)) continue;
         if (event.type == SDL_QUIT) break;
         if (event.type != SDL_WINDOWEVENT) continue;
@@ -563,7 +559,8 @@ bool WindowDisplayReachable(const Displays& displays) {
 }
 
 std::unique_ptr<ConsoleFrontEnd> MakeWindowFrontEnd(std::string* error) {
-  // Signals to end are ours to handle (see CloseSignalled), as in a terminal.
+  // Signals to end are the program's to handle (platform/signals), whatever
+  // shows the console.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   XSetErrorHandler(IgnoreXError);
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -578,10 +575,6 @@ std::unique_ptr<ConsoleFrontEnd> MakeWindowFrontEnd(std::string* error) {
     *error = SDL_GetError();
     return nullptr;
   }
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = OnCloseSignal;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
   return std::make_unique<WindowFrontEnd>();
 }
 

@@ -33,7 +33,6 @@ class Display : public ConsoleFrontEnd {
   }
 
   Modifiers HeldModifiers() const override { return log_->held; }
-  bool CloseSignalled() const override { return log_->close_signalled; }
 
   void Close(bool normal_end) override {
     log_->closed = true;

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/signals.h"
+
 namespace morventa::testing {
 namespace {
 
@@ -242,6 +244,10 @@ TestServer::TestServer(Handler handler, const Credentials& tls) : handler_(std::
 }
 
 void TestServer::Start() {
+  // Neither side of a connection in this process, the server's or the
+  // program's, may end it with SIGPIPE when the other goes away, as the
+  // program's own start sees to.
+  IgnoreBrokenPipes();
   listen_fd_ = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;

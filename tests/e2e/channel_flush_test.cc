@@ -2,9 +2,13 @@
 // they reach the disk.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "tests/support/pty_session.h"
 #include "tests/support/run_program.h"
 
 namespace morventa::testing {
@@ -37,6 +41,40 @@ TEST(ChannelFlush, BufferedLinesReachTheDiskHoweverTheProgramEnds) {
                                    home);
     EXPECT_EQ(result.status, c.status) << c.how << "\n" << result.out << result.err;
     EXPECT_EQ(ReadFile(home + "/saída.txt"), "primeira\r\na\xC3\xA7\xC3\xA3o\r\n") << c.how;
+    std::filesystem::remove_all(home);
+  }
+}
+
+// A signal to end is one more way to end, whatever shows the console: here
+// the plain console, which writes a stream of text (in a pseudo-terminal, so
+// the test can see "pronto" before it signals).
+TEST(ChannelFlush, ASignalInThePlainConsoleEndsWithStatus3AndTheLinesOnDisk) {
+  struct Case {
+    int signal;
+    const char* waiting;  // what the script does when the signal comes
+  };
+  const Case cases[] = {
+      {SIGTERM, "le l"},
+      {SIGTERM, "@volta\ndesvia @volta"},
+      {SIGINT, "le l"},
+      {SIGHUP, "@volta\ndesvia @volta"},
+      {SIGQUIT, "le l"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + " while " + c.waiting);
+    const std::string home = MakeTempDir();
+    WriteFile(home + "/teste.q", std::string("abre #1 \"saída.txt\" &\n"
+                                             "escreve #1 \"primeira\"\n"
+                                             "escreve #1 \"ação\"\n"
+                                             "escreve \"pronto\"\n") +
+                                     c.waiting + "\n");
+    auto env = TerminalEnvironment(home);
+    env["MORVENTA_CONSOLE"] = "plain";
+    PtySession s({QUINTERA_BINARY, home + "/teste.q"}, env, home);
+    ASSERT_TRUE(s.WaitForText("pronto")) << s.output();
+    s.Signal(c.signal);
+    EXPECT_EQ(s.WaitExit(), 3) << s.output();
+    EXPECT_EQ(ReadFile(home + "/saída.txt"), "primeira\r\na\xC3\xA7\xC3\xA3o\r\n");
     std::filesystem::remove_all(home);
   }
 }

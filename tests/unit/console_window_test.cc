@@ -30,8 +30,15 @@ class ConsoleTest : public ::testing::Test {
   void Open(const std::string& ini = "") {
     if (!ini.empty()) env_.WriteUserIni(ini);
     config_ = std::make_unique<Config>(env_.locations());
-    console_ = std::make_unique<ConsoleWindow>(*config_, ScriptedDisplay(log_));
+    console_ = MakeConsole();
     console_->EnsureConsole();
+  }
+
+  // The program's signals as the log tells them.
+  std::unique_ptr<ConsoleWindow> MakeConsole() {
+    ConsoleBackends backends;
+    backends.ending_signalled = [log = log_] { return log->close_signalled; };
+    return std::make_unique<ConsoleWindow>(*config_, ScriptedDisplay(log_), std::move(backends));
   }
 
   ConsoleWindow& console() { return *console_; }
@@ -570,7 +577,7 @@ TEST_F(ConsoleTest, NormalEndTitlesTheWindowProgramaTerminado) {
 
 TEST_F(ConsoleTest, TheConsoleIsCreatedAtItsFirstUse) {
   config_ = std::make_unique<Config>(env_.locations());
-  console_ = std::make_unique<ConsoleWindow>(*config_, ScriptedDisplay(log_));
+  console_ = MakeConsole();
   EXPECT_FALSE(log_->opened);
   EXPECT_EQ(console().CellChar(1, 1), ' ');
   EXPECT_FALSE(log_->opened);
