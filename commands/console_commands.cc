@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/key_codes.h"
 #include "console/line_editor.h"
 #include "commands/commands.h"
 #include "commands/channel_commands.h"
@@ -116,7 +117,7 @@ std::string ReadKeyText(Runtime& rt, bool spoken, bool key_state) {
     text += mods.ctrl ? '1' : '0';
     text += mods.alt ? '1' : '0';
   }
-  if (key == 0) {
+  if (key == kKeyExtended) {
     text += "#0#" + DecimalText(rt.console.TakeKey());
   } else if (key < 32 || key_state) {
     text += "#" + DecimalText(key);
@@ -226,7 +227,7 @@ bool LeCommand(Runtime& rt, std::string_view args) {
     StripLineEnd(text);
   } else if (mode == LineMode::kEdit) {
     text = rt.interp.variables.Slot(*slot);
-    if (EditAtCursor(rt, text, 1024) == 27) text.clear();
+    if (EditAtCursor(rt, text, 1024) == kKeyEscape) text.clear();
   } else {
     ReadLineSpoken(rt, text);
   }

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "system/config.h"
+#include "console/key_codes.h"
 #include "console/picture.h"
+#include "system/config.h"
 #include "system/host_paths.h"
 #include "base/text_encoding.h"
 
@@ -25,25 +26,31 @@ struct SpecialKeyCodes {
   uint8_t ctrl;
 };
 
-// Function and cursor keys: the code byte that follows the 0.
+// Function and cursor keys: the code that follows kKeyExtended.
 constexpr SpecialKeyCodes kSpecialKeys[] = {
-    {SpecialKey::kF1, 59, 94},       {SpecialKey::kF2, 60, 95},
-    {SpecialKey::kF3, 61, 96},       {SpecialKey::kF4, 62, 97},
-    {SpecialKey::kF5, 63, 98},       {SpecialKey::kF6, 64, 99},
-    {SpecialKey::kF7, 65, 100},      {SpecialKey::kF8, 66, 101},
-    {SpecialKey::kF9, 67, 102},      {SpecialKey::kF10, 68, 103},
-    {SpecialKey::kF11, 69, 104},     {SpecialKey::kF12, 70, 105},
-    {SpecialKey::kInsert, 82, 255},  {SpecialKey::kDelete, 83, 83},
-    {SpecialKey::kHome, 71, 119},    {SpecialKey::kEnd, 79, 117},
-    {SpecialKey::kPageUp, 73, 132},  {SpecialKey::kPageDown, 81, 118},
-    {SpecialKey::kUp, 72, 113},      {SpecialKey::kDown, 80, 114},
-    {SpecialKey::kLeft, 75, 115},    {SpecialKey::kRight, 77, 116},
+    {SpecialKey::kF1,       kKeyF1,       kKeyCtrlF1},
+    {SpecialKey::kF2,       kKeyF2,       kKeyCtrlF2},
+    {SpecialKey::kF3,       kKeyF3,       kKeyCtrlF3},
+    {SpecialKey::kF4,       kKeyF4,       kKeyCtrlF4},
+    {SpecialKey::kF5,       kKeyF5,       kKeyCtrlF5},
+    {SpecialKey::kF6,       kKeyF6,       kKeyCtrlF6},
+    {SpecialKey::kF7,       kKeyF7,       kKeyCtrlF7},
+    {SpecialKey::kF8,       kKeyF8,       kKeyCtrlF8},
+    {SpecialKey::kF9,       kKeyF9,       kKeyCtrlF9},
+    {SpecialKey::kF10,      kKeyF10,      kKeyCtrlF10},
+    {SpecialKey::kF11,      kKeyF11,      kKeyCtrlF11},
+    {SpecialKey::kF12,      kKeyF12,      kKeyCtrlF12},
+    {SpecialKey::kInsert,   kKeyInsert,   kKeyCtrlInsert},
+    {SpecialKey::kDelete,   kKeyDelete,   kKeyDelete},
+    {SpecialKey::kHome,     kKeyHome,     kKeyCtrlHome},
+    {SpecialKey::kEnd,      kKeyEnd,      kKeyCtrlEnd},
+    {SpecialKey::kPageUp,   kKeyPageUp,   kKeyCtrlPageUp},
+    {SpecialKey::kPageDown, kKeyPageDown, kKeyCtrlPageDown},
+    {SpecialKey::kUp,       kKeyUp,       kKeyCtrlUp},
+    {SpecialKey::kDown,     kKeyDown,     kKeyCtrlDown},
+    {SpecialKey::kLeft,     kKeyLeft,     kKeyCtrlLeft},
+    {SpecialKey::kRight,    kKeyRight,    kKeyCtrlRight},
 };
-
-// Ctrl+Alt+letter codes, A to Z.
-constexpr uint8_t kAltLetterCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23,
-                                         36, 37, 38, 50, 49, 24, 25, 16, 19,
-                                         31, 20, 22, 47, 17, 45, 21, 44};
 
 }  // namespace
 
@@ -287,12 +294,12 @@ std::string ConsoleWindow::BasicLineInput() {
   std::string line;
   for (;;) {
     const uint8_t key = TakeKey();
-    if (key == 13) {
+    if (key == kKeyEnter) {
       PutText("\r\n");
       line += "\r\n";
       return line;
     }
-    if (key == 8) {
+    if (key == kKeyBackspace) {
       if (!line.empty()) {
         line.pop_back();
         PutText("\b");
@@ -414,10 +421,10 @@ void ConsoleWindow::EndProgram(bool normal_end) {
 
 void ConsoleWindow::CharTyped(uint8_t ch, Modifiers mods) {
   // A lone 0 would make the next key read as a function key's code.
-  if (ch == 0) return;
+  if (ch == kKeyExtended) return;
   if (queue_.size() >= KeyQueue::kCapacity) return;
-  if (ch == 8 && mods.ctrl) ch = 127;
-  else if (ch == 13 && mods.ctrl) ch = 10;
+  if (ch == kKeyBackspace && mods.ctrl) ch = kKeyCtrlBackspace;
+  else if (ch == kKeyEnter && mods.ctrl) ch = kKeyCtrlEnter;
   queue_.Push(ch, mods);
 }
 
@@ -433,7 +440,7 @@ void ConsoleWindow::KeyDown(SpecialKey key, Modifiers mods) {
   for (const auto& row : kSpecialKeys) {
     if (row.key != key) continue;
     uint8_t code = mods.ctrl ? row.ctrl : row.plain;
-    if (key == SpecialKey::kInsert && mods.shift && !mods.ctrl) code = 254;
+    if (key == SpecialKey::kInsert && mods.shift && !mods.ctrl) code = kKeyShiftInsert;
     queue_.PushExtended(code, mods);
     return;
   }
@@ -444,13 +451,11 @@ void ConsoleWindow::AltKeyDown(char key, Modifiers mods) {
   if (!mods.ctrl) return;
   uint8_t code;
   if (key >= 'A' && key <= 'Z') {
-    code = kAltLetterCodes[key - 'A'];
+    code = CtrlAltLetterCode(key);
   } else if (key >= 'a' && key <= 'z') {
-    code = kAltLetterCodes[key - 'a'];
-  } else if (key >= '1' && key <= '9') {
-    code = static_cast<uint8_t>(120 + key - '1');
-  } else if (key == '0') {
-    code = 129;
+    code = CtrlAltLetterCode(static_cast<char>(key - 'a' + 'A'));
+  } else if (key >= '0' && key <= '9') {
+    code = CtrlAltDigitCode(key);
   } else {
     return;
   }
@@ -464,13 +469,13 @@ void ConsoleWindow::MouseDown(MouseButton button) {
   }
   switch (button) {
     case MouseButton::kLeft:
-      if (queue_.room() >= 1) queue_.Push(13);
+      if (queue_.room() >= 1) queue_.Push(kKeyEnter);
       break;
     case MouseButton::kRight:
-      if (queue_.room() >= 1) queue_.Push(27);
+      if (queue_.room() >= 1) queue_.Push(kKeyEscape);
       break;
     case MouseButton::kMiddle:
-      queue_.PushExtended(67);
+      queue_.PushExtended(kKeyF9);
       break;
   }
 }
@@ -480,8 +485,8 @@ void ConsoleWindow::MouseWheel(int steps) {
     swallow_next_click_ = false;
     return;
   }
-  if (steps > 0) queue_.PushExtended(72);
-  if (steps < 0) queue_.PushExtended(80);
+  if (steps > 0) queue_.PushExtended(kKeyUp);
+  if (steps < 0) queue_.PushExtended(kKeyDown);
 }
 
 void ConsoleWindow::FocusChanged(bool focused, bool button_held) {

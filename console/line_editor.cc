@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/clock.h"
+#include "console/key_codes.h"
 #include "console/screen_review.h"
 #include "console/speaking_console.h"
 #include "base/text_rules.h"
@@ -17,50 +18,10 @@ namespace {
 
 constexpr int kMaxLimit = 2048;
 
-// Plain keys: one byte.
-enum : uint8_t {
-  kCtrlB = 2,
-  kCtrlC = 3,
-  kCtrlD = 4,
-  kBackspace = 8,
-  kTab = 9,
-  kCtrlEnter = 10,
-  kCtrlK = 11,
-  kEnter = 13,
-  kCtrlS = 19,
-  kCtrlU = 21,
-  kCtrlV = 22,
-  kCtrlY = 25,
-  kEscape = 27,
-  kCtrlBackslash = 28,
-  kCtrlBackspace = 127,
-};
-
-// Extended keys: the code after the 0.
-enum : uint8_t {
-  kAltGrQ = 16,
-  kAltGrE = 18,
-  kF1 = 59,
-  kF4 = 62,
-  kF8 = 66,
-  kF12 = 70,
-  kHome = 71,
-  kLeft = 75,
-  kRight = 77,
-  kEnd = 79,
-  kDelete = 83,
-  kCtrlF1 = 94,
-  kCtrlF4 = 97,
-  kCtrlF8 = 101,
-  kCtrlF9 = 102,
-  kCtrlF11 = 104,
-  kCtrlLeft = 115,
-  kCtrlRight = 116,
-  kAltDigit1 = 120,
-  kAltDigit0 = 129,
-  kShiftInsert = 254,
-  kCtrlInsert = 255,
-};
+// The letter keys on which AltGr types a character of its own.
+bool IsAltGrLetterKey(uint8_t code) {
+  return code == CtrlAltLetterCode('Q') || code == CtrlAltLetterCode('W') || code == CtrlAltLetterCode('E');
+}
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 // Word letters: A-Z, a-z and every byte of the upper half (accented letters).
@@ -181,16 +142,16 @@ class Editor {
       speech_.StopSpeech();
       bool extended = false;
       uint8_t code = 0;
-      if (key == 0) {
+      if (key == kKeyExtended) {
         extended = true;
         code = console_.TakeKey();
         // AltGr arrives as Ctrl+Alt: the code of its letter comes before the
         // character it types, which is what the user meant.
-        if (code >= kAltGrQ && code <= kAltGrE) {
+        if (IsAltGrLetterKey(code)) {
           const uint8_t discarded = code;
           key = console_.TakeKey();
           mods = console_.LastKeyModifiers();
-          if (key == 0) {
+          if (key == kKeyExtended) {
             console_.TakeKey();
             return discarded;
           }
@@ -203,10 +164,10 @@ class Editor {
       if (extended) {
         if (shift_) {
           if (anchor_ == 0) anchor_ = cursor_;
-        } else if (code != kShiftInsert && code != kCtrlInsert) {
+        } else if (code != kKeyShiftInsert && code != kKeyCtrlInsert) {
           anchor_ = end_ = 0;
         }
-      } else if (key != kCtrlC && key != kCtrlV) {
+      } else if (key != kKeyCtrlC && key != kKeyCtrlV) {
         anchor_ = end_ = 0;
       }
 
@@ -219,39 +180,39 @@ class Editor {
 
   std::optional<uint8_t> PlainKey(uint8_t key) {
     switch (key) {
-      case kEnter:
-      case kEscape:
-      case kTab:
-      case kCtrlEnter:
-      case kCtrlB:
+      case kKeyEnter:
+      case kKeyEscape:
+      case kKeyTab:
+      case kKeyCtrlEnter:
+      case kKeyCtrlB:
         return key;
-      case kCtrlC:
+      case kKeyCtrlC:
         Copy();
         break;
-      case kCtrlV:
+      case kKeyCtrlV:
         Paste();
         break;
-      case kCtrlD:
+      case kKeyCtrlD:
         std::fill(field_.begin() + std::min(cursor_ - 1, limit_), field_.end(), ' ');
         speech_.PlaySound("_APFCPO");
         break;
-      case kCtrlS:
+      case kKeyCtrlS:
         field_ = field_.substr(std::min(cursor_ - 1, limit_));
         field_.resize(limit_, ' ');
         cursor_ = 1;
         speech_.PlaySound("_APICPO");
         break;
-      case kCtrlY:
+      case kKeyCtrlY:
         field_.assign(limit_, ' ');
         speech_.PlaySound("_CPOAPA");
         cursor_ = 1;
         break;
-      case kCtrlU:
+      case kKeyCtrlU:
         field_ = initial_;
         cursor_ = 1;
         for (int k = 0; k < 3; ++k) speech_.PlayBeep();
         break;
-      case kBackspace:
+      case kKeyBackspace:
         if (cursor_ == 1) {
           speech_.PlayBeep();
         } else {
@@ -259,13 +220,13 @@ class Editor {
           DeleteAtCursor(true);
         }
         break;
-      case kCtrlBackspace:
+      case kKeyCtrlBackspace:
         DeleteWord();
         break;
-      case kCtrlK:
+      case kKeyCtrlK:
         speech_.SpeakText(DecimalText(cursor_));
         break;
-      case kCtrlBackslash:
+      case kKeyCtrlBackslash:
         speech_.PlayTouchTones(field_);
         break;
       default:
@@ -281,25 +242,25 @@ class Editor {
 
   std::optional<uint8_t> ExtendedKey(uint8_t code) {
     switch (code) {
-      case kF1:
+      case kKeyF1:
         SpeakNextItem();
         break;
-      case kF4:
+      case kKeyF4:
         rt_.line_editor.key_echo = !rt_.line_editor.key_echo;
         speech_.PlaySound(rt_.line_editor.key_echo ? "_FALACI" : "_FALDLG");
         break;
-      case kF8: {
+      case kKeyF8: {
         const LocalDateTime now = LocalNow();
         speech_.SpeakTime(now.hour, now.minute);
         break;
       }
-      case kF12:
+      case kKeyF12:
         OpenWordAtCursor();
         break;
-      case kHome:
+      case kKeyHome:
         cursor_ = 1;
         break;
-      case kLeft:
+      case kKeyLeft:
         if (cursor_ == 1) {
           speech_.PlayBeep();
         } else {
@@ -307,7 +268,7 @@ class Editor {
           speech_.SpeakChar(At(cursor_));
         }
         break;
-      case kRight:
+      case kKeyRight:
         if (cursor_ > limit_) {
           speech_.PlayBeep();
         } else {
@@ -320,10 +281,10 @@ class Editor {
           ++cursor_;
         }
         break;
-      case kEnd:
+      case kKeyEnd:
         cursor_ = TextEnd();
         break;
-      case kDelete:
+      case kKeyDelete:
         if (shift_ && HasSelection()) {
           const int from = std::min(anchor_, end_);
           const int count = std::max(anchor_, end_) - from;
@@ -335,39 +296,39 @@ class Editor {
           DeleteAtCursor(true);
         }
         break;
-      case kCtrlF1:
+      case kKeyCtrlF1:
         speech_.SpeakText(field_);
         break;
-      case kCtrlF4:
+      case kKeyCtrlF4:
         ChangeSpeed();
         break;
-      case kCtrlF8: {
+      case kKeyCtrlF8: {
         const LocalDateTime now = LocalNow();
         speech_.SpeakDate(now.day, now.month, now.year);
         break;
       }
-      case kCtrlF9:
+      case kKeyCtrlF9:
         if (!alt_) return code;
         ReviewScreen(rt_);
         break;
-      case kCtrlF11:
+      case kKeyCtrlF11:
         speech_.SpeakBattery();
         break;
-      case kCtrlLeft:
+      case kKeyCtrlLeft:
         WordLeft();
         break;
-      case kCtrlRight:
+      case kKeyCtrlRight:
         WordRight();
         break;
-      case kShiftInsert:
+      case kKeyShiftInsert:
         Paste();
         break;
-      case kCtrlInsert:
+      case kKeyCtrlInsert:
         Copy();
         break;
       default:
         // AltGr with a digit sends Ctrl+Alt+digit before its character.
-        if (code >= kAltDigit1 && code <= kAltDigit0) break;
+        if (IsCtrlAltDigit(code)) break;
         return code;
     }
     return std::nullopt;
@@ -554,7 +515,7 @@ class Editor {
     do {
       last = speech_.ReadKeySpoken();
     } while (console_.KeyPending());
-    if (last == kEscape || last == kEnter) return;
+    if (last == kKeyEscape || last == kKeyEnter) return;
     int speed = last - '0';
     if (speed < 0 || speed > 5) speed = 3;
     const std::string sounds_dir = speech_.sounds_dir();
@@ -618,7 +579,7 @@ uint8_t EditAtCursor(SpeakingConsole& rt, std::string& field, int limit) {
 uint8_t ReadLineSpoken(SpeakingConsole& rt, std::string& field) {
   field.clear();
   const uint8_t ended = EditAtCursor(rt, field, 255);
-  if (ended == kEscape) {
+  if (ended == kKeyEscape) {
     rt.console.ConsoleOutput(std::string(field.size(), ' '));
     field.clear();
   }

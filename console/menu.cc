@@ -15,8 +15,9 @@ namespace {
 // Extended keys that hand the choice back to the script: F1 to F12, Left,
 // Right, Ctrl+F1 to Ctrl+F8, Ctrl+F10 to Ctrl+F12, Ctrl+Left, Ctrl+Right.
 bool EndsMenu(uint8_t code) {
-  return IsFunctionKey(code) || code == 75 || code == 77 || (code >= 94 && code <= 101) ||
-         (code >= 103 && code <= 105) || code == 115 || code == 116;
+  return IsFunctionKey(code) || code == kKeyLeft || code == kKeyRight ||
+         (code >= kKeyCtrlF1 && code <= kKeyCtrlF8) || (code >= kKeyCtrlF10 && code <= kKeyCtrlF12) ||
+         code == kKeyCtrlLeft || code == kKeyCtrlRight;
 }
 
 // Writes a row of the box, cut to the grid: a menu never writes past the
@@ -90,7 +91,7 @@ void MenuList::Announce(SpeakingConsole& rt) {
 
 bool MenuList::ExtendedKey(SpeakingConsole& rt, uint8_t code, bool shift, bool alt) {
   switch (code) {
-    case 80:  // Down
+    case kKeyDown:
       if (shift && OnItem() && !marked(current_)) {
         rt.speech.PlayBeep();
         SetMark(current_, true);
@@ -98,43 +99,43 @@ bool MenuList::ExtendedKey(SpeakingConsole& rt, uint8_t code, bool shift, bool a
       ++current_;
       if (shift) SetMark(current_, true);
       return true;
-    case 72:  // Up
+    case kKeyUp:
       if (shift) SetMark(current_, false);
       --current_;
       return true;
-    case 81:  // Page Down
+    case kKeyPageDown:
       current_ += 10;
       return true;
-    case 73:  // Page Up
+    case kKeyPageUp:
       current_ -= 10;
       return true;
-    case 71:   // Home
-    case 132:  // Ctrl+Page Up
+    case kKeyHome:
+    case kKeyCtrlPageUp:
       if (shift) SetMarks(0, current_, false);
       rt.speech.PlayBeep();
       current_ = 0;
       return true;
-    case 79:   // End
-    case 118:  // Ctrl+Page Down
+    case kKeyEnd:
+    case kKeyCtrlPageDown:
       if (shift) SetMarks(current_, count() - 1, true);
       rt.speech.PlayBeep();
       current_ = count() - 1;
       return true;
-    case 119:  // Ctrl+Home: marks only with Shift
+    case kKeyCtrlHome:  // marks only with Shift
       if (shift) {
         SetMarks(0, current_, true);
         rt.speech.PlayBeep();
         current_ = 0;
       }
       return true;
-    case 117:  // Ctrl+End: unmarks only with Shift
+    case kKeyCtrlEnd:  // unmarks only with Shift
       if (shift) {
         SetMarks(current_, count() - 1, false);
         current_ = count() - 1;
         rt.speech.PlayBeep();
       }
       return true;
-    case 102:  // Ctrl+F9; with Alt the user reads the screen and comes back
+    case kKeyCtrlF9:  // with Alt the user reads the screen and comes back
       if (!alt) return false;
       ReviewScreen(rt);
       return true;
@@ -155,7 +156,7 @@ MenuChoice MenuList::Run(SpeakingConsole& rt) {
     rt.console.MoveCursor(std::clamp<int>(box_.x1, 1, kColumns),
                           static_cast<int>(std::clamp<int64_t>(row, 1, kRows)));
     const uint8_t key = rt.console.TakeKey();
-    if (key != 0) {
+    if (key != kKeyExtended) {
       const bool ended = [&] {
         switch (key) {
           case ' ':

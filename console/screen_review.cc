@@ -7,14 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "console/key_codes.h"
 #include "console/speaking_console.h"
 #include "base/text_rules.h"
 #include "base/text_encoding.h"
 
 namespace morventa {
 namespace {
-
-constexpr uint8_t kEscape = 27;
 
 bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -112,22 +111,33 @@ class Reviewer {
 };
 
 const Reviewer::KeyAction Reviewer::kPlainKeys[] = {
-    {' ', &Reviewer::ReadRow},        {13, &Reviewer::NextRow},
-    {8, &Reviewer::CharacterLeft},    {9, &Reviewer::NextBlock},
-    {11, &Reviewer::SayPosition},     {12, &Reviewer::SayPosition},
-    {3, &Reviewer::CopyScreen},
+    {' ', &Reviewer::ReadRow},
+    {kKeyEnter, &Reviewer::NextRow},
+    {kKeyBackspace, &Reviewer::CharacterLeft},
+    {kKeyTab, &Reviewer::NextBlock},
+    {kKeyCtrlK, &Reviewer::SayPosition},
+    {kKeyCtrlL, &Reviewer::SayPosition},
+    {kKeyCtrlC, &Reviewer::CopyScreen},
 };
 
 const Reviewer::KeyAction Reviewer::kExtendedKeys[] = {
-    {59, &Reviewer::ReadWordKey},     {63, &Reviewer::SearchKey},
-    {64, &Reviewer::GoToKey},         {71, &Reviewer::HomeKey},
-    {72, &Reviewer::UpKey},           {80, &Reviewer::DownKey},
-    {73, &Reviewer::PageUpKey},       {81, &Reviewer::PageDownKey},
-    {75, &Reviewer::CharacterLeft},   {77, &Reviewer::RightKey},
-    {79, &Reviewer::EndKey},          {94, &Reviewer::ReadBlockKey},
-    {98, &Reviewer::SearchAgainKey},  {115, &Reviewer::WordLeftKey},
-    {116, &Reviewer::WordRightKey},   {132, &Reviewer::FirstLetterKey},
-    {118, &Reviewer::LastLetterKey},
+    {kKeyF1, &Reviewer::ReadWordKey},
+    {kKeyF5, &Reviewer::SearchKey},
+    {kKeyF6, &Reviewer::GoToKey},
+    {kKeyHome, &Reviewer::HomeKey},
+    {kKeyUp, &Reviewer::UpKey},
+    {kKeyDown, &Reviewer::DownKey},
+    {kKeyPageUp, &Reviewer::PageUpKey},
+    {kKeyPageDown, &Reviewer::PageDownKey},
+    {kKeyLeft, &Reviewer::CharacterLeft},
+    {kKeyRight, &Reviewer::RightKey},
+    {kKeyEnd, &Reviewer::EndKey},
+    {kKeyCtrlF1, &Reviewer::ReadBlockKey},
+    {kKeyCtrlF5, &Reviewer::SearchAgainKey},
+    {kKeyCtrlLeft, &Reviewer::WordLeftKey},
+    {kKeyCtrlRight, &Reviewer::WordRightKey},
+    {kKeyCtrlPageUp, &Reviewer::FirstLetterKey},
+    {kKeyCtrlPageDown, &Reviewer::LastLetterKey},
 };
 
 void Reviewer::Run() {
@@ -140,8 +150,8 @@ void Reviewer::Run() {
     console_.MoveCursor(column_, row_);
     ShowRowMagnified();
     const uint8_t key = console_.TakeKey();
-    if (key == kEscape) break;
-    const bool extended = key == 0;
+    if (key == kKeyEscape) break;
+    const bool extended = key == kKeyExtended;
     const uint8_t code = extended ? console_.TakeKey() : key;
     void (Reviewer::*act)() = nullptr;
     const std::span<const KeyAction> table = extended ? std::span<const KeyAction>(kExtendedKeys)
@@ -276,7 +286,7 @@ void Reviewer::ReadRangeInPlace(int row1, int column1, int row2, int column2) {
 
 void Reviewer::TwoLetterCommand(uint8_t first) {
   uint8_t second = console_.TakeKey();
-  if (second == 0) {
+  if (second == kKeyExtended) {
     console_.TakeKey();  // an extended key is no unit
     Refuse();
     return;
@@ -362,13 +372,13 @@ void Reviewer::SearchKey() {
   std::string text;
   for (;;) {
     const uint8_t key = console_.TakeKey();
-    if (key == 0) {
+    if (key == kKeyExtended) {
       console_.TakeKey();  // function and cursor keys type nothing here
-    } else if (key == kEscape) {
+    } else if (key == kKeyEscape) {
       return;
-    } else if (key == 13) {
+    } else if (key == kKeyEnter) {
       break;
-    } else if (key == 8) {
+    } else if (key == kKeyBackspace) {
       if (!text.empty()) {
         speech_.PlaySound("_DEL");
         speech_.SpeakChar(static_cast<unsigned char>(text.back()));
@@ -390,7 +400,7 @@ void Reviewer::GoToKey() {
   int digits[4];
   for (int& digit : digits) {
     const uint8_t key = console_.TakeKey();
-    if (key == 0) console_.TakeKey();
+    if (key == kKeyExtended) console_.TakeKey();
     if (!IsDigit(key)) {
       speech_.PlayBeep();
       speech_.PlayBeep();

@@ -322,6 +322,14 @@ TEST_F(ConsoleTest, KeyDownQueuesZeroAndTheCodeOfTheKeyTable) {
   Open();
   const KeyCase cases[] = {
       {SpecialKey::kF1, kNone, Bytes({0, 59})},       {SpecialKey::kF1, kCtrl, Bytes({0, 94})},
+      {SpecialKey::kF2, kNone, Bytes({0, 60})},       {SpecialKey::kF2, kCtrl, Bytes({0, 95})},
+      {SpecialKey::kF3, kNone, Bytes({0, 61})},       {SpecialKey::kF3, kCtrl, Bytes({0, 96})},
+      {SpecialKey::kF4, kNone, Bytes({0, 62})},       {SpecialKey::kF4, kCtrl, Bytes({0, 97})},
+      {SpecialKey::kF5, kNone, Bytes({0, 63})},       {SpecialKey::kF5, kCtrl, Bytes({0, 98})},
+      {SpecialKey::kF6, kNone, Bytes({0, 64})},       {SpecialKey::kF6, kCtrl, Bytes({0, 99})},
+      {SpecialKey::kF7, kNone, Bytes({0, 65})},       {SpecialKey::kF7, kCtrl, Bytes({0, 100})},
+      {SpecialKey::kF8, kNone, Bytes({0, 66})},       {SpecialKey::kF8, kCtrl, Bytes({0, 101})},
+      {SpecialKey::kF9, kNone, Bytes({0, 67})},       {SpecialKey::kF9, kCtrl, Bytes({0, 102})},
       {SpecialKey::kF10, kNone, Bytes({0, 68})},      {SpecialKey::kF10, kCtrl, Bytes({0, 103})},
       {SpecialKey::kF11, kNone, Bytes({0, 69})},      {SpecialKey::kF11, kCtrl, Bytes({0, 104})},
       {SpecialKey::kF12, kNone, Bytes({0, 70})},      {SpecialKey::kF12, kCtrl, Bytes({0, 105})},
