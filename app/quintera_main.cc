@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/program_entry.h"
-#include "interpreter/script_loader.h"
 #include "base/text_encoding.h"
+#include "interpreter/script_loader.h"
 
 int main(int argc, char** argv) {
   using namespace morventa;

@@ -29,10 +29,10 @@
 #include <vector>
 
 #include "app/command_table.h"
+#include "base/text_encoding.h"
 #include "interpreter/run_loop.h"
 #include "interpreter/runtime.h"
 #include "platform/audio/audio_output.h"
-#include "base/text_encoding.h"
 #include "tests/doubles/recording_front_end.h"
 
 namespace morventa {

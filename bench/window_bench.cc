@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "system/config.h"
 #include "console/console_window.h"
 #include "platform/window/window_front_end.h"
+#include "system/config.h"
 #include "tests/doubles/orbela_environment.h"
 #include "tests/doubles/virtual_desktop.h"
 

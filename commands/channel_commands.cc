@@ -1,9 +1,9 @@
 #include "commands/channel_commands.h"
 
+#include "base/text_rules.h"
 #include "commands/commands.h"
 #include "interpreter/runtime.h"
 #include "interpreter/variables.h"
-#include "base/text_rules.h"
 #include "system/host_paths.h"
 
 namespace morventa {

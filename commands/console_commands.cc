@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "base/text_encoding.h"
+#include "base/text_rules.h"
+#include "commands/channel_commands.h"
+#include "commands/commands.h"
 #include "console/key_codes.h"
 #include "console/line_editor.h"
-#include "commands/commands.h"
-#include "commands/channel_commands.h"
 #include "interpreter/runtime.h"
-#include "base/text_rules.h"
 #include "system/channels.h"
-#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {

@@ -1,9 +1,9 @@
 // INTERNET, CONECTA, ATIVASSL, SERVE, IP and HTTP: the commands that attach
 // connections to channels and prepare text for a request.
-#include "commands/commands.h"
-#include "commands/channel_commands.h"
-#include "interpreter/runtime.h"
 #include "base/text_rules.h"
+#include "commands/channel_commands.h"
+#include "commands/commands.h"
+#include "interpreter/runtime.h"
 #include "interpreter/variables.h"
 #include "net/socket_channel.h"
 #include "system/encodings.h"

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/text_encoding.h"
 #include "console/key_codes.h"
 #include "console/picture.h"
 #include "system/config.h"
 #include "system/host_paths.h"
-#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {

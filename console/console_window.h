@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/front_end.h"
 #include "base/console_link.h"
 #include "console/key_queue.h"
 #include "console/tone_generator.h"
 #include "platform/clipboard.h"
+#include "platform/front_end.h"
 
 namespace morventa {
 

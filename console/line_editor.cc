@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "base/clock.h"
+#include "base/text_encoding.h"
+#include "base/text_rules.h"
 #include "console/key_codes.h"
 #include "console/screen_review.h"
 #include "console/speaking_console.h"
-#include "base/text_rules.h"
-#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/text_rules.h"
 #include "console/key_codes.h"
 #include "console/screen_review.h"
 #include "console/speaking_console.h"
-#include "base/text_rules.h"
 
 namespace morventa {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_encoding.h"
+#include "base/text_rules.h"
 #include "console/key_codes.h"
 #include "console/speaking_console.h"
-#include "base/text_rules.h"
-#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "base/clock.h"
+#include "base/text_encoding.h"
+#include "base/text_rules.h"
 #include "interpreter/core_commands.h"
 #include "interpreter/runtime.h"
-#include "base/text_rules.h"
-#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "base/text_encoding.h"
+#include "base/text_rules.h"
 #include "interpreter/core_commands.h"
 #include "interpreter/dispatch.h"
 #include "interpreter/runtime.h"
-#include "base/text_rules.h"
-#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {

@@ -1,10 +1,10 @@
 // LISTA: up to twenty named lists of texts.
 #include <string>
 
+#include "base/text_encoding.h"
+#include "base/text_rules.h"
 #include "interpreter/core_commands.h"
 #include "interpreter/runtime.h"
-#include "base/text_rules.h"
-#include "base/text_encoding.h"
 
 namespace morventa {
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "base/clock.h"
+#include "base/text_encoding.h"
 #include "interpreter/dispatch.h"
 #include "interpreter/runtime.h"
-#include "base/text_encoding.h"
 
 namespace morventa {
 

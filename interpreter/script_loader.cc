@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "interpreter/script_store.h"
 #include "base/text_encoding.h"
+#include "interpreter/script_store.h"
 
 namespace morventa {
 

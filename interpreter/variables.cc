@@ -1,8 +1,8 @@
 #include "interpreter/variables.h"
 
-#include "interpreter/runtime.h"
-#include "base/text_rules.h"
 #include "base/text_encoding.h"
+#include "base/text_rules.h"
+#include "interpreter/runtime.h"
 
 namespace morventa {
 namespace {

@@ -12,10 +12,10 @@
 #include <cctype>
 #include <climits>
 
-#include "system/config.h"
 #include "base/console_link.h"
-#include "base/text_rules.h"
 #include "base/text_encoding.h"
+#include "base/text_rules.h"
+#include "system/config.h"
 
 namespace morventa {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "base/text_rules.h"
 #include "base/text_encoding.h"
+#include "base/text_rules.h"
 
 namespace morventa {
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "speech/wave_player.h"
 #include "base/text_encoding.h"
+#include "speech/wave_player.h"
 
 namespace morventa {
 namespace {

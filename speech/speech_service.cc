@@ -6,11 +6,11 @@
 #include <fstream>
 #include <vector>
 
-#include "system/config.h"
 #include "base/console_link.h"
+#include "base/text_encoding.h"
 #include "base/text_rules.h"
 #include "platform/audio/audio_output.h"
-#include "base/text_encoding.h"
+#include "system/config.h"
 
 namespace morventa {
 namespace {

@@ -16,8 +16,8 @@
 #include <span>
 #include <string_view>
 
-#include "platform/audio/audio_output.h"
 #include "base/wave_image.h"
+#include "platform/audio/audio_output.h"
 
 namespace morventa {
 

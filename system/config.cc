@@ -7,8 +7,8 @@
 #include <fstream>
 #include <vector>
 
-#include "base/text_rules.h"
 #include "base/text_encoding.h"
+#include "base/text_rules.h"
 
 namespace morventa {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/script_loader.h"
 #include "base/text_encoding.h"
+#include "interpreter/script_loader.h"
 
 namespace {
 

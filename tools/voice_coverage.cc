@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "speech/diphone/diphone_voice.h"
 #include "base/text_encoding.h"
+#include "speech/diphone/diphone_voice.h"
 
 namespace morventa {
 namespace {

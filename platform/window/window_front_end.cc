@@ -16,10 +16,10 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/signals.h"
-#include "platform/clipboard.h"
-#include "platform/window/console_font.h"
 #include "base/text_encoding.h"
+#include "platform/clipboard.h"
+#include "platform/signals.h"
+#include "platform/window/console_font.h"
 
 namespace morventa {
 namespace {

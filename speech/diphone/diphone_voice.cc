@@ -7,9 +7,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "system/config.h"
-#include "base/text_rules.h"
 #include "base/text_encoding.h"
+#include "base/text_rules.h"
+#include "system/config.h"
 
 namespace morventa {
 namespace {

@@ -66,8 +66,8 @@
 #include <string_view>
 #include <vector>
 
-#include "speech/diphone/transcription.h"
 #include "base/wave_image.h"
+#include "speech/diphone/transcription.h"
 
 namespace morventa {
 

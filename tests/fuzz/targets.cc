@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "system/config.h"
-#include "console/console_window.h"
 #include "app/command_table.h"
+#include "console/console_window.h"
 #include "interpreter/run_loop.h"
 #include "interpreter/runtime.h"
 #include "interpreter/script_loader.h"
 #include "interpreter/script_store.h"
 #include "platform/audio/audio_output.h"
 #include "platform/terminal/key_decoder.h"
+#include "system/config.h"
 #include "tests/doubles/recording_front_end.h"
 
 namespace morventa::fuzz {

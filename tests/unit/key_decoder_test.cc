@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "system/config.h"
 #include "console/console_window.h"
+#include "system/config.h"
 #include "tests/doubles/orbela_environment.h"
 #include "tests/doubles/scripted_display.h"
 

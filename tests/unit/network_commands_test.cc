@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "base/text_encoding.h"
 #include "net/socket_channel.h"
 #include "system/encodings.h"
-#include "base/text_encoding.h"
 #include "tests/doubles/test_servers.h"
 #include "tests/support/run_program.h"
 #include "tests/unit/runtime_fixture.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "system/config.h"
+#include "base/text_encoding.h"
 #include "console/console_window.h"
 #include "speech/wave_player.h"
-#include "base/text_encoding.h"
+#include "system/config.h"
 #include "tests/doubles/orbela_environment.h"
 #include "tests/doubles/scripted_display.h"
 #include "tests/unit/wave_fixtures.h"

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "app/command_table.h"
+#include "base/text_encoding.h"
+#include "base/text_rules.h"
 #include "interpreter/dispatch.h"
 #include "interpreter/run_loop.h"
 #include "interpreter/runtime.h"
-#include "base/text_rules.h"
 #include "platform/audio/audio_output.h"
 #include "platform/clipboard.h"
-#include "base/text_encoding.h"
 #include "tests/doubles/recording_front_end.h"
 
 namespace morventa::testing {

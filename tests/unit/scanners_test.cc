@@ -1,8 +1,8 @@
 // The argument scanners and the number rule every command reads with.
 #include <gtest/gtest.h>
 
-#include "interpreter/runtime.h"
 #include "base/text_rules.h"
+#include "interpreter/runtime.h"
 #include "interpreter/variables.h"
 #include "tests/unit/runtime_fixture.h"
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "base/text_encoding.h"
 #include "speech/diphone/diphone_voice.h"
 #include "speech/diphone/transcription.h"
-#include "base/text_encoding.h"
 #include "tools/voice_inventory.h"
 
 namespace morventa {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "system/config.h"
+#include "base/text_encoding.h"
 #include "console/console_window.h"
 #include "platform/clipboard.h"
-#include "base/text_encoding.h"
+#include "system/config.h"
 #include "tests/doubles/orbela_environment.h"
 #include "tests/doubles/virtual_desktop.h"
 #include "tests/unit/bmp_files.h"
