@@ -74,6 +74,7 @@ RuntimeOptions RuntimeOptionsFor(const ProgramEnvironment& env,
   if (!env.transcript.empty()) options.transcript = Transcript(env.transcript);
   options.audio = MakeAudioOutput(env.audio);
   options.tone_audio = [audio = env.audio] { return MakeAudioOutput(audio, "tom"); };
+  options.search_path = env.search_path;
   options.ending_signalled = EndingSignalled;
   options.commands = &LanguageCommands();
   options.x11_display = env.displays.x11;

@@ -12,7 +12,8 @@ SpeakingConsole::SpeakingConsole(SpeakingConsoleOptions options)
               {std::move(options.clipboard), std::move(options.tone_audio),
                std::move(options.ending_signalled)}),
       speech(config, console, std::move(options.transcript),
-             options.audio ? std::move(options.audio) : MakeNullAudioOutput()) {}
+             options.audio ? std::move(options.audio) : MakeNullAudioOutput()),
+      launcher(std::move(options.search_path)) {}
 
 void SpeakingConsole::StartSpeech(int speed, std::string_view sounds_dir) {
   const LowVisionSettings low_vision = config.ReadLowVision();

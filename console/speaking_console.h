@@ -32,6 +32,9 @@ struct SpeakingConsoleOptions {
   std::unique_ptr<AudioOutput> audio;
   // The looping tone's own output, beside the voice.
   ToneGenerator::OutputFactory tone_audio;
+  // Where the programs the user opens are looked for (a PATH value); empty,
+  // the PATH the program inherited.
+  std::string search_path;
   // Whether a signal asked the program to end; never when empty.
   std::function<bool()> ending_signalled;
 };

@@ -8,7 +8,8 @@ namespace morventa {
 bool DesktopLauncher::Start(const std::string& program, const std::vector<std::string>& args) {
   ReapEnded();
   if (program.empty()) return false;
-  std::vector<std::string> argv{program};
+  std::vector<std::string> argv{search_path_.empty() ? program : FindProgram(program, search_path_)};
+  if (argv[0].empty()) return false;
   argv.insert(argv.end(), args.begin(), args.end());
   // Its standard streams on /dev/null: a program drawing on our terminal
   // would spoil the console's grid. Its own session: the terminal's signals

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/process.h"
@@ -12,12 +13,15 @@ namespace morventa {
 
 class DesktopLauncher {
  public:
-  DesktopLauncher() = default;
+  // search_path: a PATH value where programs named without a "/" are looked
+  // for; empty, the PATH the program inherited.
+  explicit DesktopLauncher(std::string search_path = {}) : search_path_(std::move(search_path)) {}
   DesktopLauncher(const DesktopLauncher&) = delete;
   DesktopLauncher& operator=(const DesktopLauncher&) = delete;
 
-  // Starts program (looked up on the PATH unless it holds a "/") with the
-  // arguments, in the current directory. False when it could not be started.
+  // Starts program (looked up on the search path unless it holds a "/") with
+  // the arguments, in the current directory. False when it could not be
+  // started.
   bool Start(const std::string& program, const std::vector<std::string>& args);
   // Opens a file or an address with the program the desktop associates with
   // it (xdg-open).
@@ -27,6 +31,7 @@ class DesktopLauncher {
   // Collects the programs started earlier that have ended since.
   void ReapEnded();
 
+  std::string search_path_;
   std::vector<Process> started_;
 };
 

@@ -386,15 +386,11 @@ class OpenWord : public ::testing::Test {
     StandIn(dir_ + "/abre", "abre");
     StandIn(dir_ + "/bin/xdg-open", "xdg-open");
     StandIn(dir_ + "/prog.exe", "prog.exe");
-    const char* path = std::getenv("PATH");
-    old_path_ = path ? path : "";
-    setenv("PATH", (dir_ + "/bin:" + old_path_).c_str(), 1);
     old_cwd_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
   }
   void TearDown() override {
     std::filesystem::current_path(old_cwd_);
-    setenv("PATH", old_path_.c_str(), 1);
   }
 
   void StandIn(const std::string& path, const std::string& name) {
@@ -421,8 +417,12 @@ class OpenWord : public ::testing::Test {
     return got;
   }
 
-  PacedRuntime t_;
-  std::string dir_, fifo_, old_path_;
+  // The stand-in xdg-open comes first on the path programs are looked for on.
+  PacedRuntime t_{[](RuntimeOptions& options) {
+    const char* path = std::getenv("PATH");
+    options.search_path = options.locations.user_dir + "/bin:" + (path ? path : "/usr/bin:/bin");
+  }};
+  std::string dir_, fifo_;
   std::filesystem::path old_cwd_;
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,13 +18,16 @@ namespace morventa::testing {
 
 class PacedRuntime {
  public:
-  PacedRuntime() : dir_(MakeEmptyDir()), display_(std::make_shared<PacedDisplay>()) {
+  // adjust, when given, changes the options before the runtime is built.
+  explicit PacedRuntime(const std::function<void(RuntimeOptions&)>& adjust = {})
+      : dir_(MakeEmptyDir()), display_(std::make_shared<PacedDisplay>()) {
     RuntimeOptions options;
     options.locations = ConfigLocations{dir_, dir_, dir_, dir_};
     options.front_end = PacedKeyboard(display_);
     options.audio = MakeNullAudioOutput();
     options.transcript = Transcript(dir_ + "/transcript");
     options.commands = &LanguageCommands();
+    if (adjust) adjust(options);
     rt_ = std::make_unique<Runtime>(std::move(options));
     ResetInterpreter(*rt_);
   }
