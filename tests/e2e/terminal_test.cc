@@ -23,7 +23,6 @@ namespace fs = std::filesystem;
 constexpr VtColour kBlack{0, 0, 0};
 constexpr VtColour kBlue{0, 0, 255};
 constexpr VtColour kGreen{0, 255, 0};
-constexpr VtColour kYellow{255, 255, 0};
 constexpr VtColour kWhite{255, 255, 255};
 
 // Exit statuses of quintera.
