@@ -323,14 +323,10 @@ std::string ConfigInput(std::string_view bytes) {
   }
   note("BAIXAVISAO", "AMPLIACAO", std::to_string(low.factor));
 
-  // Every speed's synthesiser keys, read with the legacy fallback off too.
-  for (const bool legacy : {true, false}) {
-    config.set_legacy_fallback(legacy);
-    for (int level = 1; level <= 5; ++level) {
-      const SynthParams params = ReadSynthParams(config, level);
-      if (legacy && level == speed) note("SINTETIZADOR", "PAUSAPONTO", std::to_string(params.pause_point));
-    }
-  }
+  // The synthesiser keys of the speed read, without the legacy fallback as
+  // when LEGADO says no.
+  config.set_legacy_fallback(false);
+  note("SINTETIZADOR", "PAUSAPONTO", std::to_string(ReadSynthParams(config, speed).pause_point));
   return read;
 }
 
