@@ -186,6 +186,8 @@ void SpeechService::SpeakSegment(const TextSegment& segment) {
       SpellText(segment.text);
       break;
     case SegmentKind::kSign:
+      // One last look, as a sign is a sound of its own: a key that came
+      // while the piece before was said silences it.
       if (!console_.KeyPending()) SpeakChar(static_cast<unsigned char>(segment.text[0]));
       break;
     case SegmentKind::kPunctuation:

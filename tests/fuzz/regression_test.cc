@@ -87,7 +87,7 @@ TEST(FuzzTargets, FileReadersTakeTheirSeeds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTargets, FuzzInputs, ::testing::ValuesIn(kTargets),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace morventa::fuzz
