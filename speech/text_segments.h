@@ -22,7 +22,8 @@ enum class SegmentKind {
   kPunctuation,  // one character said once the voice is quiet, then a pause
   kMinus,        // a '-' before a digit: the sound "_MENOS"
   kTab,          // the sound "_FON9"
-  kClick,        // a fifth or later repeat of a sign in a row: only a click
+  kClick,        // a fifth or later repeat of a sign in a row: only a click,
+                 // though a '-' or the colon of "://" is still said after it
 };
 
 // The pauses take their lengths from the speed settings.
