@@ -309,6 +309,38 @@ std::string ExceptionTable::LookupException(std::string_view word) const {
 
 // ---------------------------------------------------------------- stress
 
+namespace {
+
+// Where the backward scan of FindStress stands: the word is read from its
+// last letter towards its first, and the letters read so far decide which
+// vowel may still take the stress.
+enum class StressScan {
+  kWordEnd,               // only final s's read, if anything
+  kAfterFinalVowel,       // an a, e or o ends the word (or -am, -em): the
+                          // stress goes a syllable back, unless another vowel
+                          // stands just before (dia)
+  kSeekingPenultimate,    // past the last syllable's consonants: the next a,
+                          // e or o takes the stress; an i or u may yet give it
+                          // to a vowel before it
+  kAfterPenultimateIU,    // that vowel was i or u: an a, e or o just before
+                          // takes the stress from it
+  kUBeforeFinalVowel,     // a u before the final vowel: silent after g or q
+                          // (lingua), else stressed (rua)
+  kUBeforePenultimateIU,  // a u before that i or u: silent after g or q
+                          // (quilo), else stressed
+  kAfterFinalU,           // a u ends the word: stressed unless an a, e, i or
+                          // o stands just before (meu)
+  kAfterFinalI,           // an i ends the word: stressed unless an a, e or o
+                          // stands before (pai)
+  kUBeforeFinalI,         // a u before the final i: silent after g or q (aqui)
+  kLastVowelStressed,     // the word ends in another consonant (papel,
+                          // rapaz): the last vowel takes the stress
+  kAfterFinalM,           // an m ends the word: a final i, o or u is stressed
+                          // (jardim), a final a or e is not (falam, homem)
+};
+
+}  // namespace
+
 int FindStress(std::string_view word) {
   std::string w(word);
   for (char& c : w) c = static_cast<char>(LowerChar(static_cast<unsigned char>(c)));
@@ -323,63 +355,64 @@ int FindStress(std::string_view word) {
     return 0;
 
   auto is = [](char c, std::string_view set) { return set.find(c) != std::string_view::npos; };
+  using enum StressScan;
   int r = 0;
-  int state = 0;
+  StressScan state = kWordEnd;
   for (int p = n; p >= 1; --p) {
     const char c = w[p - 1];
     const bool any_vowel = vowel[static_cast<unsigned char>(c)];
     bool stop = false;
     switch (state) {
-      case 0:
-        if (is(c, "aeo")) r = p, state = 1;
-        else if (c == 'u') r = p, state = 10;
-        else if (c == 'i') r = p, state = 20;
-        else if (c == 's') state = 0;
-        else if (c == 'm') state = 40;
-        else state = 30;
+      case kWordEnd:
+        if (is(c, "aeo")) r = p, state = kAfterFinalVowel;
+        else if (c == 'u') r = p, state = kAfterFinalU;
+        else if (c == 'i') r = p, state = kAfterFinalI;
+        else if (c == 's') state = kWordEnd;
+        else if (c == 'm') state = kAfterFinalM;
+        else state = kLastVowelStressed;
         break;
-      case 1:
-        if (c == 'u') state = 4;
+      case kAfterFinalVowel:
+        if (c == 'u') state = kUBeforeFinalVowel;
         else if (any_vowel) r = p, stop = true;
-        else state = 2;
+        else state = kSeekingPenultimate;
         break;
-      case 2:
+      case kSeekingPenultimate:
         if (is(c, "aeo")) r = p, stop = true;
-        else if (is(c, "iu")) r = p, state = 3;
+        else if (is(c, "iu")) r = p, state = kAfterPenultimateIU;
         break;
-      case 3:
+      case kAfterPenultimateIU:
         if (is(c, "aeo")) r = p, stop = true;
-        else if (c == 'u') state = 5;
+        else if (c == 'u') state = kUBeforePenultimateIU;
         else stop = true;
         break;
-      case 4:
-        if (is(c, "gq")) r = p + 2, state = 2;
+      case kUBeforeFinalVowel:
+        if (is(c, "gq")) r = p + 2, state = kSeekingPenultimate;
         else r = p + 1, stop = true;
         break;
-      case 5:
+      case kUBeforePenultimateIU:
         r = is(c, "gq") ? p + 2 : p + 1;
         stop = true;
         break;
-      case 10:
+      case kAfterFinalU:
         if (is(c, "aeio")) r = p;
         stop = true;
         break;
-      case 20:
+      case kAfterFinalI:
         if (is(c, "aeo")) r = p;
-        else if (c == 'u') state = 21;
+        else if (c == 'u') state = kUBeforeFinalI;
         else stop = true;
         break;
-      case 21:
+      case kUBeforeFinalI:
         r = is(c, "gq") ? p + 2 : p + 1;
         stop = true;
         break;
-      case 30:
+      case kLastVowelStressed:
         if (any_vowel) r = p, stop = true;
         break;
-      case 40:
+      case kAfterFinalM:
         if (is(c, "iou")) r = p, stop = true;
-        else if (is(c, "ae")) r = p, state = 1;
-        else state = 0;
+        else if (is(c, "ae")) r = p, state = kAfterFinalVowel;
+        else state = kWordEnd;
         break;
     }
     if (stop) break;

@@ -24,11 +24,9 @@ bool FileExists(const std::string& ansi_path) {
   return access(AnsiToUtf8(ansi_path).c_str(), R_OK) == 0;
 }
 
-// Letters and the bytes above 127 make words; the space joins them into runs.
-bool IsWordChar(unsigned char c) {
-  return c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128;
-}
-bool IsLetter(unsigned char c) { return c != ' ' && IsWordChar(c); }
+// The most of one run of words the voice is given at a time.
+constexpr size_t kMaxVoiceRun = 999;
+
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // Keys of [SINTETIZADOR] whose value is yes unless it starts with N.
@@ -150,117 +148,72 @@ void SpeechService::StopSpeech() {
 }
 
 void SpeechService::SpeakText(std::string_view ansi_text) {
-  if (TrimView(ansi_text).empty()) return;
+  const std::vector<TextSegment> segments = SegmentText(ansi_text);
+  if (segments.empty()) return;  // blanks only: nothing to say or note
   transcript_.Record("fala", ansi_text);
-  std::string text(ansi_text);
-  text += ' ';
   stop_requested_ = false;
-  unsigned char previous_other = ' ';
-  int repeats = 0;
-  size_t i = 0;
-  while (!stop_requested_ && i < text.size()) {
+  for (const TextSegment& segment : segments) {
+    if (stop_requested_) break;
     if (console_.KeyPending()) {
       StopSpeech();
       break;
     }
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '0') {
-      PlaySound("_zero");
-      ++i;
-      continue;
-    }
-    if (IsDigit(c)) {
-      size_t end = i;
-      bool hyphen = false;
-      while (end < text.size() && (IsDigit(text[end]) || text[end] == '-')) {
-        hyphen |= text[end] == '-';
-        ++end;
-      }
-      const std::string run = text.substr(i, end - i);
-      if (hyphen || run.size() >= 7) {
-        SpellText(run);
-      } else {
-        SpeakNumberWords(*ToInteger(run), false);
-      }
-      i = end;
-      continue;
-    }
-    if (IsWordChar(c)) {
-      size_t end = i;
-      while (end < text.size() && IsWordChar(static_cast<unsigned char>(text[end]))) ++end;
-      const std::string run = text.substr(i, end - i);
-      // The run carries the blanks around it; "www" alone is spelled.
-      if (UpperText(TrimView(run)) == "WWW") {
-        SpellText(TrimView(run));
-      } else if (voice_.is_open()) {
-        voice_.DiphoneSpeak(voice_.TranscribeText(std::string_view(run).substr(0, 999)), false);
-      }
-      i = end;
-      // A hyphenated word is two words with nothing between them.
-      if (i + 1 < text.size() && text[i] == '-' && IsLetter(static_cast<unsigned char>(text[i + 1])))
-        ++i;
-      continue;
-    }
-    // Punctuation, symbols and control characters. From the fifth of a kind
-    // on, a character is only a click.
-    unsigned char spoken = c;
-    if (c == previous_other) {
-      if (++repeats > 3) {
-        PlayClick();
-        spoken = ' ';
-      }
-    } else {
-      repeats = 0;
-      previous_other = c;
-    }
-    const std::string_view rest = std::string_view(text).substr(i);
-    if (c == '-') {
-      const unsigned char next = rest.size() < 3 ? ' ' : static_cast<unsigned char>(rest[1]);
-      if (next == ' ' || next == '-') {
-        SpeakPunctuation(rest);
-      } else if (IsDigit(next)) {
-        PlaySound("_MENOS");
-      } else {
-        SpeakChar('-');
-      }
-    } else if (rest.compare(0, 3, "://") == 0) {
-      SpellText(":");  // in addresses the colon is spelled, without a pause
-    } else {
-      switch (spoken) {
-        case '(': case ')': case ',': case '.': case ':': case ';':
-          SpeakPunctuation(rest);
-          break;
-        case '\t':
-          PlaySound("_FON9");
-          break;
-        case ' ': case '\r': case '\n':
-          break;
-        default:
-          if (!console_.KeyPending()) SpeakChar(spoken);
-          break;
-      }
-    }
-    ++i;
+    SpeakSegment(segment);
   }
 }
 
-void SpeechService::SpeakPunctuation(std::string_view text) {
+void SpeechService::SpeakSegment(const TextSegment& segment) {
+  switch (segment.kind) {
+    case SegmentKind::kWords:
+      if (voice_.is_open()) {
+        voice_.DiphoneSpeak(
+            voice_.TranscribeText(std::string_view(segment.text).substr(0, kMaxVoiceRun)), false);
+      }
+      break;
+    case SegmentKind::kNumber:
+      SpeakNumberWords(*ToInteger(segment.text), false);
+      break;
+    case SegmentKind::kZero:
+      PlaySound("_zero");
+      break;
+    case SegmentKind::kSpelled:
+      SpellText(segment.text);
+      break;
+    case SegmentKind::kSign:
+      // One last look, as a sign is a sound of its own: a key that came
+      // while the piece before was said silences it.
+      if (!console_.KeyPending()) SpeakChar(static_cast<unsigned char>(segment.text[0]));
+      break;
+    case SegmentKind::kPunctuation:
+      SpeakPunctuation(static_cast<unsigned char>(segment.text[0]), segment.pause);
+      break;
+    case SegmentKind::kMinus:
+      PlaySound("_MENOS");
+      break;
+    case SegmentKind::kTab:
+      PlaySound("_FON9");
+      break;
+    case SegmentKind::kClick:
+      PlayClick();
+      break;
+  }
+}
+
+void SpeechService::SpeakPunctuation(unsigned char c, SegmentPause pause) {
   if (console_.KeyPending()) return;
   WaitWhileSpeaking();
-  const unsigned char c = static_cast<unsigned char>(text[0]);
   SpeakChar(c);
-  const bool space_follows = text.size() > 1 && text[1] == ' ';
-  switch (c) {
-    case '(': case ')': case ':': case ';':
+  switch (pause) {
+    case SegmentPause::kNone:
+      break;
+    case SegmentPause::kComma:
+      PauseMs(params_.pause_comma);
+      break;
+    case SegmentPause::kColon:
       PauseMs(params_.pause_colon);
       break;
-    case '.':
-      if (space_follows) PauseMs(params_.pause_point);
-      break;
-    case ',': case '-':
-      if (space_follows) PauseMs(params_.pause_comma);
-      break;
-    default:
+    case SegmentPause::kPoint:
+      PauseMs(params_.pause_point);
       break;
   }
 }

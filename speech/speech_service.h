@@ -15,6 +15,7 @@
 
 #include "speech/diphone/diphone_voice.h"
 #include "speech/recorded_speech.h"
+#include "speech/text_segments.h"
 #include "speech/transcript.h"
 #include "speech/wave_player.h"
 
@@ -92,7 +93,10 @@ class SpeechService : private DiphoneSink, private RecordedSpeechHost {
   std::string LettersDir() override { return letters_dir_; }
 
   void WaitWhileSpeaking();
-  void SpeakPunctuation(std::string_view text);
+  // One piece of SpeakText; the caller has looked for a pending key first.
+  void SpeakSegment(const TextSegment& segment);
+  // Waits for the voice to be quiet, says the character, then pauses.
+  void SpeakPunctuation(unsigned char c, SegmentPause pause);
   // The file a sound name stands for: "_x" in the letters directory, any
   // other name in the script's sound directory (Windows-1252 path).
   std::string SoundPath(std::string_view name) const;

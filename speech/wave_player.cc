@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "base/console_link.h"
@@ -195,7 +196,13 @@ void WavePlayer::QueueBlock(const uint8_t* bytes, int count) {
 
 int WavePlayer::PlaySamples(const uint8_t* samples, size_t length, int rate, int channels,
                             int bits) {
-  if (fast_flag_) rate = static_cast<int>(std::nearbyint(rate * 1.5));
+  if (fast_flag_) {
+    // A file may claim any rate; sped up, it must still fit an int (the
+    // output then refuses a rate beyond any device).
+    rate = static_cast<int>(std::clamp(std::nearbyint(rate * 1.5),
+                                       double{std::numeric_limits<int>::min()},
+                                       double{std::numeric_limits<int>::max()}));
+  }
   const bool cut = cut_flag_ && channels == 1;
   const int device_bits = cut && bits == 16 ? 8 : bits;
   const int status = OpenFormat({rate, device_bits, channels});

@@ -27,6 +27,9 @@ constexpr Target kTargets[] = {
     {"execute_line", [](std::string_view bytes) { ExecuteLineInput(bytes); }},
     {"script_loader", ScriptLoaderInput},
     {"key_decoder", KeyDecoderInput},
+    {"bmp_picture", [](std::string_view bytes) { BmpPictureInput(bytes); }},
+    {"wave_file", [](std::string_view bytes) { WaveFileInput(bytes); }},
+    {"config", [](std::string_view bytes) { ConfigInput(bytes); }},
 };
 
 std::vector<fs::path> Inputs(const std::string& target) {
@@ -67,6 +70,20 @@ TEST_P(FuzzInputs, RunClean) {
 TEST(FuzzTargets, ExecuteLineRunsTheScript) {
   const std::string written = ExecuteLineInput(Contents(fs::path(FUZZ_DIR) / "corpus/execute_line/repete"));
   EXPECT_NE(written.find("A soma \xE9 15"), std::string::npos) << written;
+}
+
+// Likewise a reader that refused its seeds would only ever see the refusal.
+TEST(FuzzTargets, FileReadersTakeTheirSeeds) {
+  for (const auto& entry : fs::directory_iterator(fs::path(FUZZ_DIR) / "corpus/bmp_picture")) {
+    EXPECT_TRUE(BmpPictureInput(Contents(entry.path()))) << entry.path();
+  }
+  for (const auto& entry : fs::directory_iterator(fs::path(FUZZ_DIR) / "corpus/wave_file")) {
+    EXPECT_GT(WaveFileInput(Contents(entry.path())), 0u) << entry.path();
+  }
+  const std::string read = ConfigInput(Contents(fs::path(FUZZ_DIR) / "corpus/config/completo.ini"));
+  EXPECT_NE(read.find("TRADUTOR VELOCIDADE=2\n"), std::string::npos) << read;
+  EXPECT_NE(read.find("/orbela/letras\n"), std::string::npos) << read;
+  EXPECT_NE(read.find("VIDEO TABCORES=0,4,2,6,1,5,3,7,8,12,10,14,9,13,11,15,\n"), std::string::npos) << read;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTargets, FuzzInputs, ::testing::ValuesIn(kTargets),

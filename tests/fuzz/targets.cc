@@ -5,18 +5,25 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/command_table.h"
 #include "console/console_window.h"
+#include "console/picture.h"
 #include "interpreter/run_loop.h"
 #include "interpreter/runtime.h"
 #include "interpreter/script_loader.h"
 #include "interpreter/script_store.h"
 #include "platform/audio/audio_output.h"
 #include "platform/terminal/key_decoder.h"
+#include "speech/speech_service.h"
+#include "speech/wave_player.h"
 #include "system/config.h"
 #include "tests/doubles/recording_front_end.h"
 
@@ -69,6 +76,64 @@ const std::string& ConfigDir() {
 }
 
 ConfigLocations Locations() { return ConfigLocations{ConfigDir(), ConfigDir(), ConfigDir(), ConfigDir()}; }
+
+// Where the file readers find their inputs: one directory for the whole
+// fuzzing process, each input written over the last.
+const std::string& ReaderDir() {
+  static const std::string* dir = [] {
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/morventa-readers-XXXXXX";
+    if (!mkdtemp(pattern.data())) Broken("no temporary directory");
+    std::filesystem::create_directory(pattern + "/orbela");
+    std::filesystem::create_directory(pattern + "/etc");
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(ReaderDir(), ignored);
+    });
+    return new std::string(pattern);
+  }();
+  return *dir;
+}
+
+void WriteInput(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) Broken("the input cannot be written");
+}
+
+// The null output, counting the sample bytes it is given and checking the
+// blocks the wave player hands over.
+class CountingAudioOutput : public AudioOutput {
+ public:
+  explicit CountingAudioOutput(size_t* written) : written_(written) {}
+  int Open(const AudioFormat& format) override {
+    if (!PlayableFormat(format)) return kAudioBadFormat;
+    open_ = true;
+    return kAudioOk;
+  }
+  bool IsOpen() const override { return open_; }
+  int Write(uint32_t tag, const uint8_t*, size_t count) override {
+    if (!open_) Broken("a block written before the output opened");
+    if (count == 0 || count > static_cast<size_t>(WavePlayer::kBlockSize)) Broken("block size");
+    *written_ += count;
+    finished_.push_back({tag, kAudioOk});
+    return kAudioOk;
+  }
+  std::vector<FinishedBlock> TakeFinished() override { return std::exchange(finished_, {}); }
+  void Reset() override {}
+  void Close() override { open_ = false; }
+
+ private:
+  size_t* written_;
+  bool open_ = false;
+  std::vector<FinishedBlock> finished_;
+};
+
+// What a wave player may answer: played (or stopped), unreadable, or the
+// output's refusal of the format.
+void CheckPlayResult(int result) {
+  if (result != 0 && result != -1 && result != kAudioBadFormat) Broken("play result");
+}
 
 }  // namespace
 
@@ -145,6 +210,125 @@ void KeyDecoderInput(std::string_view bytes) {
   } catch (const ConsoleClosed&) {
     // Ctrl+Break or a close arrived among the keys.
   }
+}
+
+bool BmpPictureInput(std::string_view bytes) {
+  const std::span<const uint8_t> image(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  const std::string path = ReaderDir() + "/imagem.bmp";
+  WriteInput(path, bytes);
+  Picture loaded;
+  loaded.width = -1;
+  const bool from_file = LoadBmpPicture(path, &loaded);
+  Picture decoded;
+  decoded.width = -1;
+  const bool from_memory = DecodeBmpPicture(image, &decoded);
+  if (from_file != from_memory) Broken("the file and its bytes decode differently");
+  if (!from_memory) {
+    if (loaded.width != -1 || decoded.width != -1) Broken("a refused file changed the picture");
+    return false;
+  }
+  const std::optional<BmpFormat> format = ReadBmpFormat(image);
+  if (!format) Broken("decoded without a format");
+  if (format->bits_offset + static_cast<size_t>(format->rows) * format->stride > image.size())
+    Broken("rows beyond the file");
+  if (decoded.width <= 0 || decoded.height <= 0 ||
+      decoded.pixels.size() != static_cast<size_t>(decoded.width) * static_cast<size_t>(decoded.height))
+    Broken("picture size");
+  if (loaded.width != decoded.width || loaded.height != decoded.height ||
+      loaded.pixels != decoded.pixels)
+    Broken("the file and its bytes make different pictures");
+  for (const uint32_t pixel : decoded.pixels) {
+    if (pixel > 0xFFFFFF) Broken("a pixel beyond 0xRRGGBB");
+  }
+  return true;
+}
+
+size_t WaveFileInput(std::string_view bytes) {
+  const std::string path = ReaderDir() + "/som.wav";
+  WriteInput(path, bytes);
+  Config config(Locations());
+  ConsoleWindow console(config, testing::RecordingFrontEnd(std::make_shared<testing::DisplayRecord>()));
+  size_t played = 0;
+  size_t ignored = 0;
+  WavePlayer player(console, std::make_unique<CountingAudioOutput>(&played));
+  CheckPlayResult(player.PlayWaveFile(path));
+  if (player.queued_blocks() != 0) Broken("blocks queued after the end was waited for");
+
+  WavePlayer shortened(console, std::make_unique<CountingAudioOutput>(&ignored));
+  shortened.set_cut_flag(true);
+  shortened.set_fast_flag(true);
+  CheckPlayResult(shortened.PlayWaveFile(path));
+  if (shortened.queued_blocks() != 0) Broken("blocks queued after the end was waited for");
+
+  WavePlayer in_memory(console, std::make_unique<CountingAudioOutput>(&ignored));
+  CheckPlayResult(in_memory.PlayWaveImage(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())));
+  while (in_memory.WaveBusy()) console.WaitEvents(0);
+  return played;
+}
+
+std::string ConfigInput(std::string_view bytes) {
+  const std::string& dir = ReaderDir();
+  WriteInput(dir + "/orbela/Orbela.ini", bytes);
+  // The legacy directory stays empty: the fallback looks there and finds
+  // nothing, as on most machines.
+  Config config(ConfigLocations{dir + "/orbela", dir + "/etc", "/opt/morventa/bin", dir});
+  std::string read;
+  const auto note = [&read](std::string_view section, std::string_view key, const std::string& value) {
+    read.append(section).append(" ").append(key).append("=").append(value).append("\n");
+  };
+
+  // Keys read with the fallback and the "@" shorthands, whose readers take
+  // the value as it is.
+  static constexpr std::pair<const char*, const char*> kSettings[] = {
+      {"QUINTERA", "DIRQUINTERA"}, {"QUINTERA", "NOTA"}, {"ORBELA", "PROG.HTM"},
+      {"ORBELA", "PROG.TXT"},      {"ORBELA", "CONECTA_EM"},
+  };
+  for (const auto& [section, key] : kSettings) note(section, key, config.ReadSetting(section, key));
+  note("VIDEO", "FONTE", config.PlainRead("VIDEO", "FONTE", "Lucida Console"));
+  if (config.PlainRead("VIDEO", "FONTE", "").size() > 79) Broken("a plain key longer than 79");
+
+  // The typed keys, each within the range its reader promises.
+  note("TRADUTOR", "DIRLETRAS", config.LettersDir());
+  note("TRADUTOR", "DIRDIFONES", config.DiphonesDir());
+  const int wait_us = config.NetworkWaitMicroseconds();
+  if (wait_us < 0 || wait_us > 999999) Broken("TIMEOUT_REDE out of range");
+  note("ORBELA", "TIMEOUT_REDE", std::to_string(wait_us));
+  note("ORBELA", "VERIFICA_CERTIFICADO", config.VerifyCertificates() ? "1" : "0");
+  const int return_ms = config.ProgramReturnWaitMs();
+  if (return_ms < 0 || return_ms > 1000) Broken("TEMPOESPERAPROGVOLTAR out of range");
+  note("ORBELA", "TEMPOESPERAPROGVOLTAR", std::to_string(return_ms));
+  const int speed = config.SpeedLevel();
+  if (speed < 1 || speed > 5) Broken("VELOCIDADE out of range");
+  note("TRADUTOR", "VELOCIDADE", std::to_string(speed));
+  note("ORBELA", "LEGADO", config.ReadLegacyFlag() ? "1" : "0");
+  const int braille = config.BrailleMode();
+  if (braille < 0 || braille > 2) Broken("BRAILLE MODO out of range");
+  note("BRAILLE", "MODO", std::to_string(braille));
+
+  const VideoSettings video = config.ReadVideo();
+  std::string colours;
+  for (const int colour : video.colour_map) colours += std::to_string(colour) + ",";
+  note("VIDEO", "TABCORES", colours);
+  for (const int size : {video.letter_width, video.letter_height}) {
+    if (size < 0 || size > 1000) Broken("letter size out of range");
+  }
+  if (video.letter_weight < 1 || video.letter_weight > 1000) Broken("PESOLETRA out of range");
+  if (video.font_face.size() > 79) Broken("FONTE longer than 79");
+  note("VIDEO", "ALTURALETRA", std::to_string(video.letter_height));
+
+  const LowVisionSettings low = config.ReadLowVision();
+  if (low.factor < 0 || low.factor > 10) Broken("AMPLIACAO out of range");
+  for (const int colour : {low.letter_colour, low.background_colour, low.cursor_colour}) {
+    if (colour < 0 || colour > 15) Broken("BAIXAVISAO colour out of range");
+  }
+  note("BAIXAVISAO", "AMPLIACAO", std::to_string(low.factor));
+
+  // The synthesiser keys of the speed read, without the legacy fallback as
+  // when LEGADO says no.
+  config.set_legacy_fallback(false);
+  note("SINTETIZADOR", "PAUSAPONTO", std::to_string(ReadSynthParams(config, speed).pause_point));
+  return read;
 }
 
 }  // namespace morventa::fuzz

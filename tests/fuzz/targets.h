@@ -3,6 +3,7 @@
 // ordinary and the sanitizer builds. Each aborts on a broken invariant.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,19 @@ void ScriptLoaderInput(std::string_view bytes);
 // The first byte picks the mode and how the rest is cut into reads; the rest
 // is what a terminal sends.
 void KeyDecoderInput(std::string_view bytes);
+
+// The readers of files a user or a script hands over. Each writes the bytes
+// to a file of its own scratch directory where the reader takes a path.
+//
+// The bytes as a BMP file, loaded from disk and decoded from memory alike.
+// Returns whether they made a picture.
+bool BmpPictureInput(std::string_view bytes);
+// The bytes as a WAV file a script plays: from disk as it is, from disk
+// again shortened and sped up (CORTAFALA, RAPIDINHO), and as an in-memory
+// image. Returns the sample bytes the plain playing sent to the output.
+size_t WaveFileInput(std::string_view bytes);
+// The bytes as Orbela.ini, read through every key this program reads.
+// Returns what was read, one "SECTION KEY=value" a line.
+std::string ConfigInput(std::string_view bytes);
 
 }  // namespace morventa::fuzz

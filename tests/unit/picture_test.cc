@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ const BmpCase kBmps[] = {
      {0x010203, 0x010203}},
     {"32 bits", {1, 1, 32, 0, {}, 0, std::string("\x30\x20\x10\x00", 4)}, {0x102030}},
     {"16 bits, five bits a colour", {1, 1, 16, 0, {}, 0, std::string("\x1F\x7C\x00\x00", 4)}, {0xFF00FF}},
+    // The three masks stand where a colour table would.
+    {"16 bits, bit fields 5-6-5", {1, 1, 16, 3, {0xF800, 0x07E0, 0x001F}, 0, std::string("\x1F\xF8\x00\x00", 4)},
+     {0xFF00FF}},
+    {"bit-field masks beyond the file", {1, 1, 16, 3, {}, 0, std::string(4, '\0')}, {}},
     {"no colour count means the whole table",
      {1, 1, 8, 0, std::vector<uint32_t>(256, 0x445566), 0, std::string("\xFF\x00\x00\x00", 4)}, {0x445566}},
     {"bits cut short", {2, 2, 24, 0, {}, 0, kRows24.substr(0, 12)}, {}},
@@ -63,6 +68,39 @@ const BmpCase kBmps[] = {
     {"a colour table beyond the file", {1, 1, 8, 0, {}, 200, std::string(4, '\0')}, {}},
 };
 INSTANTIATE_TEST_SUITE_P(Picture, BmpLoading, ::testing::ValuesIn(kBmps));
+
+// A good picture with one header field changed: each bound the header
+// promises is checked against the bytes before a pixel is read.
+struct HeaderPatch {
+  const char* what;
+  size_t at;
+  uint32_t value;
+};
+
+TEST(BmpFormat, RefusesHeadersThatPromiseMoreThanTheBytes) {
+  const HeaderPatch patches[] = {
+      {"rows start beyond the end", 10, 0xFFFFFFF0},
+      {"rows start too late to fit", 10, 58},
+      {"no width", 18, 0},
+      {"a negative width", 18, 0xFFFFFFFF},
+      {"more pixels than any screen", 18, 0x10000000},
+      {"no height", 22, 0},
+      {"the most negative height", 22, 0x80000000},
+      {"bit fields on a 24-bit picture", 30, 3},
+  };
+  const std::string good = Bmp24(2, 2, {1, 2, 3, 4});
+  const auto bytes = [](const std::string& b) {
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(b.data()), b.size());
+  };
+  ASSERT_TRUE(ReadBmpFormat(bytes(good)));
+  for (const HeaderPatch& patch : patches) {
+    std::string b = good;
+    PutLe(b, patch.at, patch.value, 4);
+    Picture picture;
+    EXPECT_FALSE(ReadBmpFormat(bytes(b))) << patch.what;
+    EXPECT_FALSE(DecodeBmpPicture(bytes(b), &picture)) << patch.what;
+  }
+}
 
 TEST(BmpLoading, RefusesHeadersOfAnotherSizeAndMissingFiles) {
   OrbelaEnvironment dir;
