@@ -45,14 +45,13 @@ inline ssize_t ReadSome(int fd, char* buffer, size_t size) {
   return n;
 }
 
-// Writes every byte; false (errno set) when the system refuses one.
+// Writes every byte, across short writes and signals; false (errno set) when
+// the system refuses one or takes none.
 inline bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
     data.remove_prefix(static_cast<size_t>(n));
   }
   return true;

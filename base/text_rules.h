@@ -27,6 +27,13 @@ inline unsigned char UpperChar(unsigned char c) {
   return c;
 }
 std::string UpperText(std::string_view text);
+
+// Character classes of Windows-1252 text.
+inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+inline bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// A letter of running text: an ASCII letter or any byte of the upper half,
+// where the accented letters are.
+inline bool IsTextLetter(unsigned char c) { return IsAsciiLetter(c) || c >= 128; }
 // a..z to A..Z only.
 inline unsigned char SimpleUpper(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/clock.h"
+#include "base/scope_exit.h"
 #include "base/text_encoding.h"
 #include "base/text_rules.h"
 #include "console/key_codes.h"
@@ -23,11 +24,6 @@ bool IsAltGrLetterKey(uint8_t code) {
   return code == CtrlAltLetterCode('Q') || code == CtrlAltLetterCode('W') || code == CtrlAltLetterCode('E');
 }
 
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-// Word letters: A-Z, a-z and every byte of the upper half (accented letters).
-bool IsWordLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128; }
-bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 // A run made only of these is spelled by F1: it cannot be said as a word.
 bool IsConsonant(unsigned char upper) {
   return std::string_view("BCDFGHJKLMNPQRSTVXZ").find(static_cast<char>(upper)) != std::string_view::npos;
@@ -38,22 +34,6 @@ bool IsConsonant(unsigned char upper) {
 bool IsStrippedSign(unsigned char c) {
   return std::string_view("\"(*-.<=>[_{").find(static_cast<char>(c)) != std::string_view::npos;
 }
-
-// Recorded sounds the editor starts are not waited for: the next key cuts
-// them anyway. The player's own state comes back however editing ends.
-class NoWaitWhileEditing {
- public:
-  explicit NoWaitWhileEditing(WavePlayer& wave) : wave_(wave), old_(wave.no_wait()) {
-    wave_.set_no_wait(true);
-  }
-  ~NoWaitWhileEditing() { wave_.set_no_wait(old_); }
-  NoWaitWhileEditing(const NoWaitWhileEditing&) = delete;
-  NoWaitWhileEditing& operator=(const NoWaitWhileEditing&) = delete;
-
- private:
-  WavePlayer& wave_;
-  bool old_;
-};
 
 std::string CurrentDirectory() {
   std::string dir(4096, '\0');
@@ -118,7 +98,11 @@ class Editor {
   }
 
   uint8_t Run() {
-    NoWaitWhileEditing no_wait(speech_.wave_player());
+    // Recorded sounds the editor starts are not waited for: the next key cuts
+    // them anyway. The player's own state comes back however editing ends.
+    WavePlayer& wave = speech_.wave_player();
+    const ScopeExit restore_wait([&wave, saved = wave.no_wait()] { wave.set_no_wait(saved); });
+    wave.set_no_wait(true);
     const uint8_t result = Loop();
     console_.MagnifierHide();
     console_.MoveCursor(column_, row_);
@@ -410,7 +394,7 @@ class Editor {
         while (i <= limit_ && IsDigit(At(i))) ++i;
       } else if (At(i) != ' ') {
         ++i;
-        while (i <= limit_ && IsWordLetter(At(i))) ++i;
+        while (i <= limit_ && IsTextLetter(At(i))) ++i;
       }
       while (i <= limit_ && At(i) == ' ') ++i;
     }
@@ -434,7 +418,7 @@ class Editor {
     if (IsDigit(At(i))) {
       while (i > 1 && IsDigit(At(i - 1))) --i;
     } else {
-      while (i > 1 && IsWordLetter(At(i - 1))) --i;
+      while (i > 1 && IsTextLetter(At(i - 1))) --i;
     }
     cursor_ = i;
     speech_.PlayClick();

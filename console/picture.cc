@@ -5,6 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/byte_order.h"
+#include "base/stdio_file.h"
+
 namespace morventa {
 namespace {
 
@@ -16,21 +19,13 @@ constexpr uint32_t kBitFields = 3;
 // than as a reason to allocate gigabytes.
 constexpr int64_t kMaxPixels = 64LL * 1024 * 1024;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-uint32_t U32(std::span<const uint8_t> b, size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
-uint16_t U16(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
+uint32_t U32(std::span<const uint8_t> b, size_t at) { return LoadLe32(b.data() + at); }
+uint16_t U16(std::span<const uint8_t> b, size_t at) { return LoadLe16(b.data() + at); }
 
 // The whole file; false when it cannot be read or is larger than any
 // picture we take.
 bool ReadAll(const std::string& path, std::vector<uint8_t>* bytes) {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+  StdioFile f(std::fopen(path.c_str(), "rb"));
   if (!f) return false;
   uint8_t buf[16384];
   for (;;) {
@@ -68,10 +63,8 @@ Picture DecodePixels(std::span<const uint8_t> b, const BmpFormat& f) {
         case 8: dst[x] = f.table[row[x]]; break;
         case 24: dst[x] = (row[3 * x + 2] << 16) | (row[3 * x + 1] << 8) | row[3 * x]; break;
         default: {
-          const uint32_t p = f.bit_count == 16 ? uint32_t{row[2 * x]} | (row[2 * x + 1] << 8)
-                                               : uint32_t{row[4 * x]} | (row[4 * x + 1] << 8) |
-                                                     (row[4 * x + 2] << 16) |
-                                                     (static_cast<uint32_t>(row[4 * x + 3]) << 24);
+          const uint32_t p =
+              f.bit_count == 16 ? uint32_t{LoadLe16(row + 2 * x)} : LoadLe32(row + 4 * x);
           dst[x] = (Channel(p, f.masks[0]) << 16) | (Channel(p, f.masks[1]) << 8) |
                    Channel(p, f.masks[2]);
         }

@@ -15,8 +15,6 @@
 namespace morventa {
 namespace {
 
-bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // Letters, digits and the accented letters of Portuguese and Spanish.
 bool IsWordChar(unsigned char c) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/scope_exit.h"
 #include "base/text_encoding.h"
 #include "base/text_rules.h"
 #include "interpreter/core_commands.h"
@@ -155,11 +156,8 @@ int CompareForms(std::string_view a, std::string_view b) {
 bool ExecuteNested(Runtime& rt, std::string_view line) {
   int& nesting = rt.interp.nesting;
   if (nesting >= InterpreterState::kMaxNesting) return false;
-  struct Inside {
-    int& nesting;
-    explicit Inside(int& n) : nesting(++n) {}
-    ~Inside() { --nesting; }
-  } inside(nesting);
+  ++nesting;
+  const ScopeExit leave([&nesting] { --nesting; });
   return ExecuteLine(rt, line, true);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/clock.h"
+#include "base/scope_exit.h"
 #include "base/text_encoding.h"
 #include "interpreter/dispatch.h"
 #include "interpreter/runtime.h"
@@ -56,10 +57,7 @@ RunOutcome RunScript(Runtime& rt, const RunLimits& limits) {
   rt.operation_status = 0;
   s.allow_command = limits.allow_command;
   // However the run ends (a closed console throws), the filter goes with it.
-  struct ClearFilter {
-    InterpreterState& s;
-    ~ClearFilter() { s.allow_command = nullptr; }
-  } clear_filter{s};
+  const ScopeExit clear_filter([&s] { s.allow_command = nullptr; });
   const bool bounded = limits.max_lines > 0 || limits.max_text_bytes > 0;
   int64_t executed = 0;
   bool limit_reached = false;

@@ -12,15 +12,7 @@ bool IsNameChar(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-bool IsLetterOrDigit(unsigned char c) {
-  c = SimpleUpper(c);
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-bool IsLetter(unsigned char c) {
-  c = SimpleUpper(c);
-  return c >= 'A' && c <= 'Z';
-}
+bool IsLetterOrDigit(unsigned char c) { return IsAsciiLetter(c) || IsDigit(c); }
 
 // The slot for a name already upper-cased; tells the user when the table is full.
 std::optional<int> NameSlot(Runtime& rt, std::string_view upper_name) {
@@ -116,7 +108,7 @@ bool EvaluateValue(Runtime& rt, std::string_view& text, std::string& value) {
     if (!slot) return false;
     value = rt.interp.variables.Slot(*slot);
     return true;  // TakeName has trimmed
-  } else if (IsLetter(first)) {
+  } else if (IsAsciiLetter(first)) {
     value = rt.interp.variables.Slot(SimpleUpper(first));
     text.remove_prefix(1);
   } else if (first == '(') {
@@ -304,7 +296,7 @@ class ExpressionParser {
       while (n < rest_.size() && IsLetterOrDigit(static_cast<unsigned char>(rest_[n]))) ++n;
       if (n > 1) slot = NameSlot(rt_, UpperText(rest_.substr(1, n - 1)));
       rest_.remove_prefix(n);
-    } else if (IsLetter(c)) {
+    } else if (IsAsciiLetter(c)) {
       slot = SimpleUpper(c);
       rest_.remove_prefix(1);
     } else {

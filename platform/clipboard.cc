@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/file_descriptor.h"
 #include "platform/process.h"
 
 namespace morventa {
@@ -21,23 +22,6 @@ namespace {
 constexpr std::chrono::milliseconds kToolTimeout{3000};
 // More than any paste can use; a runaway owner is not read further.
 constexpr size_t kMaxText = 16 * 1024 * 1024;
-
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { Close(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void Close() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 bool OnPath(const char* program, std::string_view search_path) {
   return !FindProgram(program, search_path.empty() ? "/usr/bin:/bin" : search_path).empty();
@@ -99,7 +83,7 @@ bool ConnectUnix(const std::string& path, bool abstract) {
   std::memcpy(addr.sun_path + offset, path.data(), path.size());
   const socklen_t len =
       static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
-  Fd s(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  FileDescriptor s(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   return s.get() >= 0 && connect(s.get(), reinterpret_cast<sockaddr*>(&addr), len) == 0;
 }
 
@@ -110,7 +94,7 @@ bool ConnectTcp(const std::string& host, int port) {
   if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return false;
   bool ok = false;
   for (addrinfo* a = found; a && !ok; a = a->ai_next) {
-    Fd s(socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol));
+    FileDescriptor s(socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol));
     if (s.get() < 0) continue;
     if (connect(s.get(), a->ai_addr, a->ai_addrlen) == 0) {
       ok = true;

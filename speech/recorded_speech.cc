@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/stdio_file.h"
 #include "base/text_encoding.h"
 #include "speech/wave_player.h"
 
@@ -79,10 +80,6 @@ int Weekday(int year, int month, int day) {
   return static_cast<int>(((days + 4) % 7 + 7) % 7);
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 std::string NumberWords(int64_t n) {
@@ -149,7 +146,7 @@ void PlayWordFiles(RecordedSpeechHost& host, std::string_view ansi_words, bool f
       if (name == "_dois") name = "_duas";
     }
 
-    std::unique_ptr<std::FILE, FileCloser> file(
+    StdioFile file(
         std::fopen(AnsiToUtf8(host.LettersDir() + name + ".wav").c_str(), "rb"));
     if (!file) continue;
     if (std::fseek(file.get(), 0, SEEK_END) != 0) continue;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/console_link.h"
+#include "base/scope_exit.h"
 #include "base/text_encoding.h"
 #include "base/text_rules.h"
 #include "platform/audio/audio_output.h"
@@ -27,7 +28,6 @@ bool FileExists(const std::string& ansi_path) {
 // The most of one run of words the voice is given at a time.
 constexpr size_t kMaxVoiceRun = 999;
 
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // Keys of [SINTETIZADOR] whose value is yes unless it starts with N.
 bool PresentAndNotNo(const std::string& value) {
@@ -38,23 +38,6 @@ int NumberOr(const std::string& value, int fallback) {
   const auto n = ToInteger(value);
   return n ? *n : fallback;
 }
-
-// Sets a flag for a scope and puts the old value back, also when the console
-// closes under us.
-class FlagOverride {
- public:
-  FlagOverride(WavePlayer& wave, bool (WavePlayer::*get)() const, void (WavePlayer::*set)(bool),
-               bool value)
-      : wave_(wave), set_(set), old_((wave.*get)()) {
-    (wave_.*set_)(value);
-  }
-  ~FlagOverride() { (wave_.*set_)(old_); }
-
- private:
-  WavePlayer& wave_;
-  void (WavePlayer::*set_)(bool);
-  bool old_;
-};
 
 std::string ReadSysFile(const std::string& path) {
   std::ifstream in(path);
@@ -266,7 +249,8 @@ void SpeechService::PlayClick() {
   std::uniform_int_distribution<int> noise(128, 187);
   for (int k = 0; k < 64; ++k) image[kWaveHeaderSize + k] = static_cast<uint8_t>(noise(random_));
   for (int k = 64; k < 256; ++k) image[kWaveHeaderSize + k] = kSilence;
-  FlagOverride no_cut(wave_, &WavePlayer::cut_flag, &WavePlayer::set_cut_flag, false);
+  const ScopeExit restore_cut([this, saved = wave_.cut_flag()] { wave_.set_cut_flag(saved); });
+  wave_.set_cut_flag(false);
   wave_.PlayWaveImage(image);
   WaitWhileSpeaking();
 }
@@ -304,7 +288,8 @@ void SpeechService::PlayFileAndWait(const std::string& ansi_path) {
 }
 
 void SpeechService::PlayTouchTones(std::string_view ansi_text) {
-  FlagOverride no_fast(wave_, &WavePlayer::fast_flag, &WavePlayer::set_fast_flag, false);
+  const ScopeExit restore_fast([this, saved = wave_.fast_flag()] { wave_.set_fast_flag(saved); });
+  wave_.set_fast_flag(false);
   for (unsigned char c : ansi_text) {
     c = UpperChar(c);
     if (c == '#' || c == '*' || IsDigit(c)) {

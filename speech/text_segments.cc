@@ -6,11 +6,7 @@ namespace morventa {
 namespace {
 
 // Letters and the bytes above 127 make words; the space joins them into runs.
-bool IsWordChar(unsigned char c) {
-  return c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128;
-}
-bool IsLetter(unsigned char c) { return c != ' ' && IsWordChar(c); }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsWordChar(unsigned char c) { return c == ' ' || IsTextLetter(c); }
 
 // Longer digit runs are codes and telephone numbers: they are spelled.
 constexpr size_t kMaxNumberDigits = 6;
@@ -82,7 +78,7 @@ std::vector<TextSegment> SegmentText(std::string_view ansi_text) {
       }
       i = end;
       // A hyphenated word is two words with nothing between them.
-      if (i + 1 < text.size() && text[i] == '-' && IsLetter(static_cast<unsigned char>(text[i + 1])))
+      if (i + 1 < text.size() && text[i] == '-' && IsTextLetter(static_cast<unsigned char>(text[i + 1])))
         ++i;
       continue;
     }

@@ -11,7 +11,10 @@
 #include <limits>
 #include <string>
 
+#include "base/byte_order.h"
 #include "base/console_link.h"
+#include "base/scope_exit.h"
+#include "base/stdio_file.h"
 #include "base/text_encoding.h"
 
 namespace morventa {
@@ -40,31 +43,10 @@ constexpr BlockError kBlockErrors[] = {
     {kAudioStillPlaying, "The data block pointed to by the pwh parameter is still in queue"},
 };
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-uint32_t Le32(const uint8_t* at) {
-  return at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<uint32_t>(at[3]) << 24);
-}
-uint16_t Le16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
+using File = StdioFile;
 
 // RIFF chunks are padded to an even length.
 uint64_t PaddedLength(uint32_t length) { return length + (length & 1u); }
-
-// Restores a flag when leaving a scope, also when the console closes under us.
-class FlagRestore {
- public:
-  FlagRestore(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
-  ~FlagRestore() { flag_ = saved_; }
-  FlagRestore(const FlagRestore&) = delete;
-  FlagRestore& operator=(const FlagRestore&) = delete;
-
- private:
-  bool& flag_;
-  bool saved_;
-};
 
 // Position of the largest byte in a..b (the first one on ties), b clipped to
 // the data.
@@ -127,7 +109,8 @@ void WavePlayer::WaitForMessages() { console_.WaitEvents(kMessageWaitMs); }
 void WavePlayer::Poll() {
   for (const FinishedBlock& block : output_->TakeFinished()) finished_.push_back(block);
   if (handling_finished_) return;
-  FlagRestore handling(handling_finished_, true);
+  const ScopeExit handled([this, saved = handling_finished_] { handling_finished_ = saved; });
+  handling_finished_ = true;
   while (!finished_.empty()) {
     const FinishedBlock block = finished_.front();
     finished_.pop_front();
@@ -238,13 +221,13 @@ int WavePlayer::PlayWaveImage(std::span<const uint8_t> image) {
       std::memcmp(at + 12, "fmt ", 4) != 0) {
     return -1;
   }
-  const uint32_t format_length = Le32(at + 16);
+  const uint32_t format_length = LoadLe32(at + 16);
   if (format_length < 16 || 20 + uint64_t{format_length} > image.size()) return -1;
-  const int channels = Le16(at + 22);
-  const int rate = static_cast<int>(Le32(at + 24));
-  const int bits = Le16(at + 34);
+  const int channels = LoadLe16(at + 22);
+  const int rate = static_cast<int>(LoadLe32(at + 24));
+  const int bits = LoadLe16(at + 34);
   for (uint64_t chunk = 20 + PaddedLength(format_length); chunk + 8 <= image.size();) {
-    const uint32_t chunk_length = Le32(at + chunk + 4);
+    const uint32_t chunk_length = LoadLe32(at + chunk + 4);
     if (std::memcmp(at + chunk, "data", 4) == 0) {
       const size_t data_length =
           std::min<uint64_t>(chunk_length, image.size() - (chunk + 8));
@@ -269,7 +252,8 @@ int WavePlayer::PlayWaveFile(std::string_view ansi_path) {
     fast_path += ansi_path.substr(name_at);
     std::error_code error;
     if (std::filesystem::is_regular_file(AnsiToUtf8(fast_path), error)) {
-      FlagRestore uncut(cut_flag_, false);
+      const ScopeExit uncut([this, saved = cut_flag_] { cut_flag_ = saved; });
+      cut_flag_ = false;
       return PlayWaveFile(fast_path);
     }
   }
@@ -282,11 +266,11 @@ int WavePlayer::PlayWaveFile(std::string_view ansi_path) {
     return -1;
   }
   if (std::fread(header, 1, 8, file.get()) != 8 || std::memcmp(header, "fmt ", 4) != 0) return -1;
-  const uint32_t format_length = Le32(header + 4);
+  const uint32_t format_length = LoadLe32(header + 4);
   if (format_length < 16 || std::fread(header, 1, 16, file.get()) != 16) return -1;
-  const int channels = Le16(header + 2);
-  const int rate = static_cast<int>(Le32(header + 4));
-  const int bits = Le16(header + 14);
+  const int channels = LoadLe16(header + 2);
+  const int rate = static_cast<int>(LoadLe32(header + 4));
+  const int bits = LoadLe16(header + 14);
   if (std::fseek(file.get(), static_cast<long>(PaddedLength(format_length) - 16), SEEK_CUR) != 0) {
     return -1;
   }
@@ -294,7 +278,7 @@ int WavePlayer::PlayWaveFile(std::string_view ansi_path) {
   uint32_t remaining = 0;
   for (;;) {
     if (std::fread(header, 1, 8, file.get()) != 8) return -1;
-    const uint32_t chunk_length = Le32(header + 4);
+    const uint32_t chunk_length = LoadLe32(header + 4);
     if (std::memcmp(header, "data", 4) == 0) {
       remaining = chunk_length;
       break;

@@ -14,18 +14,13 @@
 #include <memory>
 #include <utility>
 
+#include "base/byte_order.h"
+#include "base/stdio_file.h"
 #include "platform/audio/audio_output.h"
 
 namespace morventa {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-void PutLe(uint8_t* at, uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 class FileAudioOutput : public AudioOutput {
  public:
@@ -78,17 +73,17 @@ class FileAudioOutput : public AudioOutput {
   bool WriteHeader() {
     uint8_t header[44];
     std::memcpy(header, "RIFF", 4);
-    PutLe(header + 4, static_cast<uint32_t>(data_bytes_ + 36), 4);
+    StoreLe(header + 4, static_cast<uint32_t>(data_bytes_ + 36), 4);
     std::memcpy(header + 8, "WAVEfmt ", 8);
-    PutLe(header + 16, 16, 4);
-    PutLe(header + 20, 1, 2);
-    PutLe(header + 22, file_format_.channels, 2);
-    PutLe(header + 24, file_format_.rate, 4);
-    PutLe(header + 28, file_format_.rate * file_format_.BlockAlign(), 4);
-    PutLe(header + 32, file_format_.BlockAlign(), 2);
-    PutLe(header + 34, file_format_.bits, 2);
+    StoreLe(header + 16, 16, 4);
+    StoreLe(header + 20, 1, 2);
+    StoreLe(header + 22, file_format_.channels, 2);
+    StoreLe(header + 24, file_format_.rate, 4);
+    StoreLe(header + 28, file_format_.rate * file_format_.BlockAlign(), 4);
+    StoreLe(header + 32, file_format_.BlockAlign(), 2);
+    StoreLe(header + 34, file_format_.bits, 2);
     std::memcpy(header + 36, "data", 4);
-    PutLe(header + 40, static_cast<uint32_t>(data_bytes_), 4);
+    StoreLe(header + 40, static_cast<uint32_t>(data_bytes_), 4);
     return std::fseek(file_.get(), 0, SEEK_SET) == 0 &&
            std::fwrite(header, 1, sizeof header, file_.get()) == sizeof header &&
            std::fflush(file_.get()) == 0;
@@ -142,7 +137,7 @@ class FileAudioOutput : public AudioOutput {
   }
 
   std::string path_;
-  std::unique_ptr<std::FILE, FileCloser> file_;
+  StdioFile file_;
   AudioFormat file_format_;
   AudioFormat format_;
   bool open_ = false;

@@ -14,9 +14,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/file_descriptor.h"
 #include "base/text_encoding.h"
 #include "platform/signals.h"
-#include "platform/terminal/fd_io.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/stream_front_ends.h"
 

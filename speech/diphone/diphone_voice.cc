@@ -89,7 +89,7 @@ int DiphoneVoice::OpenFrom(std::string_view letters_dir, std::string_view diphon
   std::ifstream ind(diphones + "DIFONES2.IND", std::ios::binary);
   if (!ind) return kDiphoneNoDatabase;
   const std::vector<uint8_t> raw((std::istreambuf_iterator<char>(ind)), std::istreambuf_iterator<char>());
-  std::unique_ptr<std::FILE, FileCloser> data(std::fopen((diphones + "DIFONES2.DIF").c_str(), "rb"));
+  StdioFile data(std::fopen((diphones + "DIFONES2.DIF").c_str(), "rb"));
   if (!data) return kDiphoneNoDatabase;
 
   std::vector<UnitRecord> index;
@@ -359,7 +359,7 @@ bool DiphoneVoice::AppendUnit(const std::string& name, int level, double scale) 
 
 bool DiphoneVoice::PlayUnitFile(const std::string& name) {
   const std::string path = letters_dir_ + AnsiToUtf8(name) + ".wav";
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  StdioFile file(std::fopen(path.c_str(), "rb"));
   if (!file) return false;
   std::FILE* f = file.get();
   uint8_t riff[12];

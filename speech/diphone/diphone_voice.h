@@ -66,6 +66,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/stdio_file.h"
 #include "base/wave_image.h"
 #include "speech/diphone/transcription.h"
 
@@ -156,9 +157,6 @@ class DiphoneVoice {
     uint16_t count;
     int32_t offset;
   };
-  struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
   // What happened while one token unit and its fallbacks played.
   struct UnitTrace {
     bool found_any = false;
@@ -182,7 +180,7 @@ class DiphoneVoice {
   DiphoneSink& sink_;
   Transcriber transcriber_;
   std::vector<UnitRecord> index_;
-  std::unique_ptr<std::FILE, FileCloser> unit_data_;
+  StdioFile unit_data_;
   std::string letters_dir_;  // Linux path with a trailing "/"
   std::vector<uint8_t> image_;
   size_t fill_ = kWaveHeaderSize;

@@ -72,12 +72,11 @@ bool IsVowel(unsigned char c) {
       return false;
   }
 }
-bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsConsonant(unsigned char c) { return IsLetter(c) && !IsVowel(c); }
+bool IsConsonant(unsigned char c) { return IsAsciiLetter(c) && !IsVowel(c); }
 bool IsAccentMark(unsigned char c) {
   return c == '"' || c == '\'' || c == '^' || c == '`' || c == '~';
 }
-bool IsWordChar(unsigned char c) { return IsLetter(c) || IsAccentMark(c); }
+bool IsWordChar(unsigned char c) { return IsAsciiLetter(c) || IsAccentMark(c); }
 bool IsPunctuation(unsigned char c) {
   return c == ' ' || c == '!' || c == ',' || c == '.' || c == ':' || c == ';' || c == '?';
 }
@@ -93,7 +92,7 @@ std::string PrepareText(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = At(text, i);
     const bool beside_letter =
-        (i > 0 && IsLetter(At(text, i - 1))) || (i + 1 < text.size() && IsLetter(At(text, i + 1)));
+        (i > 0 && IsAsciiLetter(At(text, i - 1))) || (i + 1 < text.size() && IsAsciiLetter(At(text, i + 1)));
     if (c == 'W' || c == 'w') {
       out += beside_letter ? 'u' : static_cast<char>(c);
     } else if (c == 'Y' || c == 'y') {
@@ -125,7 +124,7 @@ bool TakeWord(std::string_view text, size_t& pos, Word& word) {
   if (pos >= text.size()) return false;
   word = Word{};
   const unsigned char first = SimpleLower(At(text, pos));
-  if (!IsLetter(first)) {
+  if (!IsAsciiLetter(first)) {
     word.text = static_cast<char>(first);
     ++pos;
     return true;
