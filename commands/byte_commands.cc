@@ -14,6 +14,7 @@
 #include "system/host_paths.h"
 
 namespace morventa {
+namespace {
 
 bool CriabinCommand(Runtime& rt, std::string_view args) {
   std::string name;
@@ -70,8 +71,6 @@ bool LimpabytesCommand(Runtime& rt, std::string_view) {
 }
 
 bool FechabinCommand(Runtime& rt, std::string_view) { return rt.byte_file.CloseFile(); }
-
-namespace {
 
 // Keywords with accents are Windows-1252.
 constexpr Command kCommandRows[] = {

@@ -1,3 +1,4 @@
+// The channel operations and the commands ABRE, FECHA and CHECA.
 #include "commands/channel_commands.h"
 
 #include "base/text_rules.h"
@@ -68,6 +69,8 @@ bool ChannelHasData(Runtime& rt, int channel) {
 // ---------------------------------------------------------------------------
 // Commands
 
+namespace {
+
 bool AbreCommand(Runtime& rt, std::string_view args) {
   const bool append = TakeQuietSuffix(args);
   std::string name;
@@ -106,8 +109,6 @@ bool ChecaCommand(Runtime& rt, std::string_view args) {
   rt.interp.variables.Slot(*slot) = DecimalText(rt.operation_status);
   return true;
 }
-
-namespace {
 
 // Keywords with accents are Windows-1252.
 constexpr Command kCommandRows[] = {

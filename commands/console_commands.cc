@@ -55,8 +55,6 @@ void StripLineEnd(std::string& line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
 }
 
-}  // namespace
-
 bool EscreveCommand(Runtime& rt, std::string_view args) {
   rt.operation_status = 0;
   bool line_end = true;
@@ -99,8 +97,6 @@ bool EscreveCommand(Runtime& rt, std::string_view args) {
   WaitForSpeech(rt);
   return true;
 }
-
-namespace {
 
 constexpr const char* kFileError = "Erro no processamento de arquivo";
 
@@ -154,8 +150,6 @@ bool ReadMouse(Runtime& rt, std::string_view args) {
 }
 
 enum class LineMode { kSpoken, kEdit, kQuiet, kHidden };
-
-}  // namespace
 
 bool LeCommand(Runtime& rt, std::string_view args) {
   rt.operation_status = 0;
@@ -250,8 +244,6 @@ bool ObservaCommand(Runtime& rt, std::string_view args) {
   return true;
 }
 
-namespace {
-
 struct ScreenWord {
   std::string_view word;
   void (*act)(ConsoleWindow&);
@@ -262,8 +254,6 @@ constexpr ScreenWord kScreenWords[] = {
     {"MINIMIZADA", [](ConsoleWindow& c) { c.Show(WindowShow::kHidden); }},
     {"NORMAL", [](ConsoleWindow& c) { c.Show(WindowShow::kNormal); }},
 };
-
-}  // namespace
 
 bool TelaCommand(Runtime& rt, std::string_view args) {
   if (args.empty()) return false;
@@ -417,8 +407,6 @@ bool TransfereCommand(Runtime& rt, std::string_view args) {
   }
   return true;
 }
-
-namespace {
 
 // Keywords with accents are Windows-1252.
 constexpr Command kCommandRows[] = {

@@ -9,17 +9,6 @@
 #include "system/host_paths.h"
 
 namespace morventa {
-
-bool ConvertInPlace(Runtime& rt, std::string_view args, std::string (*convert)(std::string_view)) {
-  std::string_view value_args = args;
-  std::string value;
-  if (!EvaluateValue(rt, value_args, value)) return false;
-  const auto slot = TakeVariable(rt, args);
-  if (!slot) return false;
-  rt.interp.variables.Slot(*slot) = convert(value);
-  return true;
-}
-
 namespace {
 
 std::string AnsiToUtf8Text(std::string_view text) { return AnsiToUtf8(text); }
@@ -30,8 +19,6 @@ bool ConvertFile(Runtime& rt, std::string_view args,
   if (!EvaluateValue(rt, args, source) || !EvaluateValue(rt, args, destination)) return false;
   return convert(rt.HostPath(source), rt.HostPath(destination));
 }
-
-}  // namespace
 
 bool AnsiparaUtf8Command(Runtime& rt, std::string_view args) {
   return ConvertInPlace(rt, args, AnsiToUtf8Text);
@@ -58,8 +45,6 @@ bool Decodarqbase64Command(Runtime& rt, std::string_view args) {
   return ConvertFile(rt, args, DecodeFileBase64);
 }
 
-namespace {
-
 // Keywords with accents are Windows-1252.
 constexpr Command kCommandRows[] = {
     {"ANSIPARAUTF8", AnsiparaUtf8Command},
@@ -73,6 +58,16 @@ constexpr Command kCommandRows[] = {
 };
 
 }  // namespace
+
+bool ConvertInPlace(Runtime& rt, std::string_view args, std::string (*convert)(std::string_view)) {
+  std::string_view value_args = args;
+  std::string value;
+  if (!EvaluateValue(rt, value_args, value)) return false;
+  const auto slot = TakeVariable(rt, args);
+  if (!slot) return false;
+  rt.interp.variables.Slot(*slot) = convert(value);
+  return true;
+}
 
 std::span<const Command> EncodingCommands() { return kCommandRows; }
 

@@ -24,8 +24,6 @@ bool TakeLastName(Runtime& rt, std::string_view& args, std::string& name) {
   return EvaluateValue(rt, args, name) && args.empty();
 }
 
-}  // namespace
-
 bool RemoveCommand(Runtime& rt, std::string_view args) {
   const bool quiet = TakeQuietSuffix(args);
   std::string name;
@@ -146,8 +144,6 @@ bool BuscaCommand(Runtime& rt, std::string_view args) {
   return true;
 }
 
-namespace {
-
 // TAMARQ and HTAMARQ: the size of a file the program can open.
 std::optional<int64_t> FileSize(Runtime& rt, std::string_view& args, std::optional<int>& slot) {
   std::string name;
@@ -158,8 +154,6 @@ std::optional<int64_t> FileSize(Runtime& rt, std::string_view& args, std::option
   if (!OpenRegularForReading(rt.HostPath(name), &st).ok()) return std::nullopt;
   return static_cast<int64_t>(st.st_size);
 }
-
-}  // namespace
 
 bool TamarqCommand(Runtime& rt, std::string_view args) {
   std::optional<int> slot;
@@ -176,8 +170,6 @@ bool HtamarqCommand(Runtime& rt, std::string_view args) {
   rt.interp.variables.Slot(*slot) = ReadableSize(*size, UserDecimalPoint());
   return true;
 }
-
-namespace {
 
 // Keywords with accents are Windows-1252.
 constexpr Command kCommandRows[] = {

@@ -80,16 +80,12 @@ constexpr MenuSubcommand kMenuSubcommands[] = {
     {"EXECUTA", Execute},
 };
 
-}  // namespace
-
 bool MenuCommand(Runtime& rt, std::string_view args) {
   for (const auto& sub : kMenuSubcommands) {
     if (StartsWithUpper(args, sub.word)) return sub.run(rt, args.substr(sub.word.size()));
   }
   return false;
 }
-
-namespace {
 
 // Keywords with accents are Windows-1252.
 constexpr Command kCommandRows[] = {

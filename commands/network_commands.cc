@@ -21,8 +21,6 @@ void DropConnection(Runtime& rt, int channel) {
   if (c.open && c.socket) c.connection.reset();
 }
 
-}  // namespace
-
 bool InternetCommand(Runtime&, std::string_view args) {
   // POSIX sockets need no service started or stopped: the words are checked
   // so that scripts fail where they always failed.
@@ -137,8 +135,6 @@ bool IpCommand(Runtime& rt, std::string_view args) {
 }
 
 bool HttpCommand(Runtime& rt, std::string_view args) { return ConvertInPlace(rt, args, PercentEncode); }
-
-namespace {
 
 // Keywords with accents are Windows-1252.
 constexpr Command kCommandRows[] = {
