@@ -116,6 +116,23 @@ TEST_F(Network, AHandshakeNobodyAnswersFailsTheConnection) {
   EXPECT_EQ(r.out, "situação 1\n") << r.err;
 }
 
+// A port forwarder whose backend is down accepts and closes at once: the
+// TLS handshake then writes into a closed socket. The program goes on, with
+// the connection failed and the lines of its files kept.
+TEST_F(Network, APeerThatClosesAsSoonAsItAcceptsFailsTheConnectionOnly) {
+  TestServer server([](ServerPeer& peer) { peer.Close(); });
+  const auto r = Run("abre #2 \"saida.txt\" &\n"
+                     "escreve #2 \"antes\"\n"
+                     "repete i 8\n" +
+                     Connect("ssl ", server.port()) +
+                     "checa c\n"
+                     "escreve \"tentativa \" i \": \" c\n"
+                     "fim repete\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("tentativa 8: 1"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadFile(home_ + "/saida.txt"), "antes\r\n");
+}
+
 TEST_F(Network, ConectaReportsWhatHappened) {
   TestServer server([](ServerPeer& peer) { peer.Send("ola\r\n"); });
   const std::string port = std::to_string(server.port());
