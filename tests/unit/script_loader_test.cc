@@ -1,7 +1,13 @@
 // Splitting a script file into the lines the store receives.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "interpreter/script_loader.h"
+#include "tests/support/run_program.h"
 
 namespace morventa {
 namespace {
@@ -37,6 +43,39 @@ TEST(ScriptLoader, RefusesMoreLinesThanTheStoreHolds) {
   EXPECT_EQ(lines.size(), 5000u);
   EXPECT_FALSE(SplitScript(std::string(5000, '\n') + "x", lines, &err));
   EXPECT_FALSE(err.empty());
+}
+
+// Only a regular file is a script: a directory is no empty script, a FIFO
+// nobody writes to must not hold the program, and a device without end must
+// not be read until memory runs out.
+TEST(ScriptLoader, LoadsRegularFilesAndRefusesTheRest) {
+  const std::string dir = testing::MakeTempDir();
+  testing::WriteFile(dir + "/certo.q", "escreve \"a\"\nfim\n");
+  ASSERT_EQ(mkfifo((dir + "/fila").c_str(), 0600), 0);
+  // 5,000 lines, then a sparse gigabyte no one should read.
+  {
+    std::ofstream(dir + "/longo.q") << std::string(5000, '\n') << "x";
+    std::filesystem::resize_file(dir + "/longo.q", 1LL << 30);
+  }
+  struct Case {
+    std::string path;
+    bool loads;
+    const char* message;  // part of the refusal
+  } cases[] = {
+      {dir + "/certo.q", true, ""},
+      {dir, false, "arquivo comum"},
+      {dir + "/fila", false, "arquivo comum"},
+      {"/dev/zero", false, "arquivo comum"},
+      {dir + "/nada.q", false, "não foi possível abrir"},
+      {dir + "/longo.q", false, "mais de 5000 linhas"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines;
+    std::string err;
+    EXPECT_EQ(LoadScript(c.path, lines, &err), c.loads) << c.path;
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.path << ": " << err;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
