@@ -2,9 +2,11 @@
 // every file command needs.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -55,6 +57,13 @@ inline bool WriteAll(int fd, std::string_view data) {
     data.remove_prefix(static_cast<size_t>(n));
   }
   return true;
+}
+
+// A regular file (links followed). Data files are asked this before they are
+// opened: a directory opens and reads as nothing, a FIFO blocks the open.
+inline bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace morventa

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "base/file_descriptor.h"
 #include "base/text_encoding.h"
 #include "base/text_rules.h"
 
@@ -88,6 +89,7 @@ unsigned char LowerChar(unsigned char c) {
 // ---------------------------------------------------------------- rule files
 
 bool RuleSet::LoadRules(const std::string& path) {
+  if (!IsRegularFile(path)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string line;
@@ -259,6 +261,7 @@ bool RuleSet::MatchLeft(std::string_view pattern, std::string_view word, size_t 
 // ---------------------------------------------------------------- exceptions
 
 bool ExceptionTable::LoadExceptions(const std::string& path) {
+  if (!IsRegularFile(path)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   entries_.clear();

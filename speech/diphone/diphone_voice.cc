@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/byte_order.h"
+#include "base/file_descriptor.h"
 #include "base/text_encoding.h"
 #include "base/text_rules.h"
 #include "system/config.h"
@@ -42,12 +44,6 @@ std::string AsciiUpper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(SimpleUpper(static_cast<unsigned char>(c)));
   return out;
-}
-
-uint32_t GetLe(const uint8_t* p, int bytes) {
-  uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
 }
 
 std::string WithSlash(std::string dir) {
@@ -86,6 +82,10 @@ int DiphoneVoice::OpenFrom(std::string_view letters_dir, std::string_view diphon
   const std::string diphones = WithSlash(AnsiToUtf8(diphones_dir));
   if (!IsDirectory(letters) || !IsDirectory(diphones)) return kDiphoneNoDatabase;
 
+  // Each file of the database is a regular file, or there is no database.
+  if (!IsRegularFile(diphones + "DIFONES2.IND") || !IsRegularFile(diphones + "DIFONES2.DIF")) {
+    return kDiphoneNoDatabase;
+  }
   std::ifstream ind(diphones + "DIFONES2.IND", std::ios::binary);
   if (!ind) return kDiphoneNoDatabase;
   const std::vector<uint8_t> raw((std::istreambuf_iterator<char>(ind)), std::istreambuf_iterator<char>());
@@ -98,8 +98,8 @@ int DiphoneVoice::OpenFrom(std::string_view letters_dir, std::string_view diphon
     const uint8_t* r = raw.data() + at;
     const size_t length = std::min<size_t>(r[0], kMaxUnitName);
     index.push_back(UnitRecord{std::string(reinterpret_cast<const char*>(r + 1), length),
-                               static_cast<uint16_t>(GetLe(r + 9, 2)),
-                               static_cast<int32_t>(GetLe(r + 11, 4))});
+                               LoadLe16(r + 9),
+                               static_cast<int32_t>(LoadLe32(r + 11))});
   }
 
   if (!transcriber_.LoadRules(diphones + "regras.rgr") ||
@@ -368,7 +368,7 @@ bool DiphoneVoice::PlayUnitFile(const std::string& name) {
     return false;
   uint8_t chunk[8];
   while (std::fread(chunk, 1, 8, f) == 8) {
-    const uint32_t size = GetLe(chunk + 4, 4);
+    const uint32_t size = LoadLe32(chunk + 4);
     if (std::memcmp(chunk, "data", 4) != 0) {
       // "fmt " and anything else: skip it, with the pad byte of odd sizes.
       if (std::fseek(f, static_cast<long>(size) + (size & 1), SEEK_CUR) != 0) return false;

@@ -3,6 +3,7 @@
 #include "speech/diphone/diphone_voice.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -294,6 +295,36 @@ TEST_F(DiphoneVoiceTest, OpenReportsWhatIsMissing) {
     DiphoneVoice voice(sink_);
     EXPECT_EQ(voice.OpenFrom(letters(), diphones()), c.code) << c.missing;
     EXPECT_EQ(voice.is_open(), c.code == kDiphoneReady) << c.missing;
+  }
+}
+
+// A directory or a FIFO where a data file belongs is no data file: refused
+// with the same codes as a missing one, never read as empty, never waited on.
+TEST_F(DiphoneVoiceTest, OpenRefusesDataFilesThatAreNotRegularFiles) {
+  struct Case {
+    const char* file;
+    int code;
+  };
+  const Case cases[] = {
+      {"difones/DIFONES2.IND", kDiphoneNoDatabase},
+      {"difones/DIFONES2.DIF", kDiphoneNoDatabase},
+      {"difones/regras.rgr", kDiphoneNoRules},
+      {"difones/portug.exc", kDiphoneNoRules},
+  };
+  for (const Case& c : cases) {
+    for (const bool fifo : {false, true}) {
+      WriteVoice({{"$A", 10, 10}});
+      std::filesystem::remove_all(dir_ / c.file);
+      if (fifo) {
+        ASSERT_EQ(mkfifo((dir_ / c.file).c_str(), 0600), 0);
+      } else {
+        std::filesystem::create_directory(dir_ / c.file);
+      }
+      DiphoneVoice voice(sink_);
+      EXPECT_EQ(voice.OpenFrom(letters(), diphones()), c.code) << c.file << (fifo ? " as a FIFO" : " as a directory");
+      EXPECT_FALSE(voice.is_open()) << c.file;
+      std::filesystem::remove_all(dir_ / c.file);
+    }
   }
 }
 
