@@ -3,7 +3,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "app/command_table.h"
@@ -71,7 +74,14 @@ RuntimeOptions RuntimeOptionsFor(const ProgramEnvironment& env,
   options.clipboard = [displays = env.displays, path = env.search_path] {
     return ChooseClipboard(displays, path);
   };
-  if (!env.transcript.empty()) options.transcript = Transcript(env.transcript);
+  if (!env.transcript.empty()) {
+    options.transcript = Transcript(env.transcript);
+    if (!options.transcript.active()) {
+      // The run goes on without it; whoever asked for it learns why it stays empty.
+      std::fprintf(stderr, "morventa: a transcrição da fala não pode ser gravada em %s (%s)\n",
+                   env.transcript.c_str(), std::strerror(errno));
+    }
+  }
   options.audio = MakeAudioOutput(env.audio);
   options.tone_audio = [audio = env.audio] { return MakeAudioOutput(audio, "tom"); };
   options.search_path = env.search_path;

@@ -9,6 +9,7 @@
 // mixed or doubled, bits widened or narrowed, the rate changed by repeating or
 // dropping frames. The header is rewritten after every block, so the file is a
 // valid WAV file at any moment, even if the program is killed.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,7 +31,16 @@ class FileAudioOutput : public AudioOutput {
     if (!PlayableFormat(format)) return kAudioBadFormat;
     if (!file_) {
       file_.reset(std::fopen(path_.c_str(), "w+b"));
-      if (!file_) return kAudioError;
+      if (!file_) {
+        // Said once: the program goes on without its recording, and the one
+        // who asked for it must know why the file stays empty.
+        if (!reported_) {
+          std::fprintf(stderr, "morventa: o som não pode ser gravado em %s (%s)\n", path_.c_str(),
+                       std::strerror(errno));
+          reported_ = true;
+        }
+        return kAudioError;
+      }
       file_format_ = format;
       data_bytes_ = 0;
       if (!WriteHeader()) return kAudioError;
@@ -141,6 +151,7 @@ class FileAudioOutput : public AudioOutput {
   AudioFormat file_format_;
   AudioFormat format_;
   bool open_ = false;
+  bool reported_ = false;
   uint64_t data_bytes_ = 0;
   int64_t phase_ = 0;
   std::vector<uint8_t> converted_;
