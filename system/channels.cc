@@ -129,6 +129,15 @@ int TextFile::Close() {
 // ---------------------------------------------------------------------------
 // The table
 
+int ChannelTable::ReleaseAll() {
+  int first_error = 0;
+  for (int n = 0; n < kCount; ++n) {
+    const int error = Release(n);
+    if (first_error == 0) first_error = error;
+  }
+  return first_error;
+}
+
 int ChannelTable::Release(int n) {
   Channel& c = channels_[n];
   c.connection.reset();

@@ -86,6 +86,9 @@ class ChannelTable {
   }
   // Releases whatever the channel holds; 0 or the errno of closing a file.
   int Release(int n);
+  // Releases every channel, files' buffered lines written out; 0 or the
+  // first errno of closing a file.
+  int ReleaseAll();
 
  private:
   std::array<Channel, kCount> channels_;

@@ -45,6 +45,42 @@ TEST(ChannelFlush, BufferedLinesReachTheDiskHoweverTheProgramEnds) {
   }
 }
 
+// Lines that cannot reach the disk at the end (here /dev/full, a disk that
+// is always full) are not lost in silence: the failure is told as FECHA tells
+// its own, and the run ends as failed.
+TEST(ChannelFlush, AFailedWriteOutAtTheEndIsToldAndTheRunFails) {
+  struct Case {
+    const char* how;
+    const char* last_line;
+    int status;
+    bool on_console;  // or, with the console closed, on standard error
+  } cases[] = {
+      {"a normal end", "escreve \"fim\"", 1, true},
+      {"the console closed while the script waits", "le l", 3, false},
+  };
+  for (const auto& c : cases) {
+    const std::string home = MakeTempDir();
+    WriteFile(home + "/teste.q", std::string("abre #1 \"/dev/full\" &\n"
+                                             "escreve #1 \"linha\"\n") +
+                                     c.last_line + "\n");
+    const auto result = RunProgram({QUINTERA_BINARY, home + "/teste.q"}, "",
+                                   {{"MORVENTA_CONSOLE", "plain"},
+                                    {"MORVENTA_AUDIO", "null"},
+                                    {"MORVENTA_TRANSCRIPT", home + "/fala.txt"},
+                                    {"HOME", home},
+                                    {"XDG_CONFIG_HOME", home + "/config"}},
+                                   home);
+    EXPECT_EQ(result.status, c.status) << c.how << "\n" << result.out << result.err;
+    const std::string& where = c.on_console ? result.out : result.err;
+    EXPECT_NE(where.find("Erro no fechamento do arquivo"), std::string::npos) << c.how << "\n" << where;
+    if (c.on_console) {
+      EXPECT_NE(ReadFile(home + "/fala.txt").find("fala: Erro no fechamento do arquivo"),
+                std::string::npos) << c.how;
+    }
+    std::filesystem::remove_all(home);
+  }
+}
+
 // A signal to end is one more way to end, whatever shows the console: here
 // the plain console, which writes a stream of text (in a pseudo-terminal, so
 // the test can see "pronto" before it signals).
