@@ -28,6 +28,11 @@ inline unsigned char UpperChar(unsigned char c) {
 }
 std::string UpperText(std::string_view text);
 
+// The longest text a line read from a file or a connection, or a variable,
+// may hold: no real use comes near it, and a line without end (a device, a
+// peer that never stops) ends here instead of in exhausted memory.
+constexpr size_t kMaxTextBytes = 64 * 1024 * 1024;
+
 // Character classes of Windows-1252 text.
 inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 inline bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

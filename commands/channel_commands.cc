@@ -1,6 +1,8 @@
 // The channel operations and the commands ABRE, FECHA and CHECA.
 #include "commands/channel_commands.h"
 
+#include <cerrno>
+
 #include "base/text_rules.h"
 #include "commands/commands.h"
 #include "interpreter/runtime.h"
@@ -11,6 +13,7 @@ namespace morventa {
 namespace {
 
 const char kProcessingError[] = "Erro no processamento de arquivo";
+const char kLineTooLong[] = "Linha longa demais para ser lida";
 
 }  // namespace
 
@@ -39,9 +42,14 @@ bool ReadChannel(Runtime& rt, int channel, std::string& line) {
     // A socket channel whose connection failed reads nothing, as one whose
     // peer has gone.
     line.clear();
-    rt.operation_status = c.connection && c.connection->ReadLine(line) ? 0 : 1;
+    rt.operation_status = c.connection ? c.connection->ReadLine(line) : 1;
   } else {
     rt.operation_status = c.file.ReadLine(line);
+  }
+  if (rt.operation_status == EFBIG) {
+    line.clear();
+    rt.WriteLineSpoken(kLineTooLong);
+    return false;
   }
   return true;
 }

@@ -122,7 +122,9 @@ bool ConcatenaCommand(Runtime& rt, std::string_view args) {
   if (!slot) return false;
   std::string x;
   if (!EvaluateValue(rt, args, x) || !args.empty()) return false;
-  rt.interp.variables.Slot(*slot) += x;
+  std::string& t = rt.interp.variables.Slot(*slot);
+  if (!FitsInVariable(rt, t.size() + x.size())) return false;
+  t += x;
   return true;
 }
 
@@ -161,7 +163,9 @@ bool SubstituiCommand(Runtime& rt, std::string_view args) {
   if (!EvaluateValue(rt, args, x) || !EvaluateValue(rt, args, y)) return false;
   std::string& t = rt.interp.variables.Slot(*slot);
   if (t.size() < x.size()) return true;
-  t = ReplaceRightToLeft(t, x, y);
+  std::string replaced = ReplaceRightToLeft(t, x, y);
+  if (!FitsInVariable(rt, replaced.size())) return false;
+  t = std::move(replaced);
   return true;
 }
 

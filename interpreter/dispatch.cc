@@ -1,5 +1,6 @@
 #include "interpreter/dispatch.h"
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -84,7 +85,15 @@ bool Dispatch(Runtime& rt, std::string_view word, std::string_view args) {
     rt.WriteLineSpoken(Ansi("Comando inválido: ") + UpperText(word));
     return false;
   }
-  return handler(rt, args);
+  try {
+    return handler(rt, args);
+  } catch (const std::bad_alloc&) {
+    // A text grown past what the machine can hold ends this command, not
+    // the program: the script's error report follows, and every file's
+    // lines still reach the disk.
+    rt.WriteLineSpoken(Ansi("Memória insuficiente para o comando ") + UpperText(word));
+    return false;
+  }
 }
 
 bool DebugCommand(Runtime& rt, std::string_view args) {

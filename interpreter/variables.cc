@@ -126,6 +126,12 @@ bool EvaluateValue(Runtime& rt, std::string_view& text, std::string& value) {
   return true;
 }
 
+bool FitsInVariable(Runtime& rt, size_t size) {
+  if (size <= kMaxTextBytes) return true;
+  rt.WriteLineSpoken(Ansi("Texto longo demais para uma variável"));
+  return false;
+}
+
 bool TakeQuietSuffix(std::string_view& args) {
   if (args.empty() || args.back() != '&') return false;
   args = TrimView(args.substr(0, args.size() - 1));

@@ -32,6 +32,10 @@ class VariableTable {
   std::vector<std::string> names_;
 };
 
+// Whether a text of this size may go into a variable (kMaxTextBytes); when
+// not, says so and the command fails.
+bool FitsInVariable(Runtime& rt, size_t size);
+
 std::optional<int> TakeVariable(Runtime& rt, std::string_view& text);
 std::optional<int> TakeName(Runtime& rt, std::string_view& text);
 bool EvaluateValue(Runtime& rt, std::string_view& text, std::string& value);

@@ -181,7 +181,7 @@ bool SocketConnection::Send(std::string_view text, bool line_end) {
   return Transmit(block.data(), static_cast<int>(block.size())) > 0;
 }
 
-bool SocketConnection::ReadLine(std::string& line, int t) {
+int SocketConnection::ReadLine(std::string& line, int t) {
   line.clear();
   int empty_polls = 0;
   for (;;) {
@@ -189,7 +189,7 @@ bool SocketConnection::ReadLine(std::string& line, int t) {
       if (!Ready()) {
         console_.DelayMs(kPollDelayMs);
         ++empty_polls;
-        if (t != 0 && empty_polls > 10 * t) return false;
+        if (t != 0 && empty_polls > 10 * t) return 1;
         continue;
       }
       const int got = Receive();
@@ -202,16 +202,17 @@ bool SocketConnection::ReadLine(std::string& line, int t) {
       // The peer closed, or the receive failed: a line under way is the
       // last one.
       if (got <= 0) {
-        if (line.empty()) return false;
+        if (line.empty()) return 1;
         break;
       }
     }
+    if (line.size() >= kMaxTextBytes && data_[position_] != '\n') return EFBIG;
     const char byte = data_[position_++];
     if (byte == '\n') break;
     line += byte;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return 0;
 }
 
 std::optional<std::string> SocketConnection::Address(bool remote) const {

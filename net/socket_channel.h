@@ -76,13 +76,13 @@ class SocketConnection : public ChannelConnection {
 
   bool Send(std::string_view text, bool line_end) override;
   // Reads with the time-out count of LE.
-  bool ReadLine(std::string& line) override { return ReadLine(line, kReadTimeoutCount); }
+  int ReadLine(std::string& line) override { return ReadLine(line, kReadTimeoutCount); }
   bool DataAvailable() override;
   std::optional<std::string> Address(bool remote) const override;
 
   // t bounds the empty polls of 100 ms over the whole line, 10 × t of them;
   // 0 waits for ever. On a time-out line keeps what came.
-  bool ReadLine(std::string& line, int t);
+  int ReadLine(std::string& line, int t);
 
   static constexpr int kReadTimeoutCount = 30;
 

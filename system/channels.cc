@@ -9,6 +9,7 @@
 
 #include "base/file_descriptor.h"
 #include "base/text_encoding.h"
+#include "base/text_rules.h"
 
 namespace morventa {
 namespace {
@@ -102,8 +103,14 @@ int TextFile::ReadLine(std::string& ansi_line) {
     const size_t stop = lf == std::string::npos ? in_.size() : lf;
     // A CR is never part of a line: before the LF it ends the line with it,
     // alone it is dropped.
-    for (size_t i = in_pos_; i < stop; ++i) {
+    size_t i = in_pos_;
+    for (; i < stop && raw.size() < kMaxTextBytes; ++i) {
       if (in_[i] != '\r') raw += in_[i];
+    }
+    if (i < stop) {
+      in_pos_ = i;
+      error = EFBIG;
+      break;
     }
     if (lf != std::string::npos) {
       in_pos_ = lf + 1;

@@ -20,9 +20,10 @@ class ChannelConnection {
   virtual ~ChannelConnection() = default;
   // Sends the text, followed by CR LF when line_end; false when it failed.
   virtual bool Send(std::string_view text, bool line_end) = 0;
-  // One line into line; false when no complete line came (line then keeps
-  // whatever did).
-  virtual bool ReadLine(std::string& line) = 0;
+  // One line into line: 0 when one came, 1 when no complete line came (line
+  // then keeps whatever did), EFBIG when the line is longer than kMaxTextBytes
+  // (line then holds that much of it).
+  virtual int ReadLine(std::string& line) = 0;
   // Whether bytes are waiting to be read.
   virtual bool DataAvailable() = 0;
   // The local or the remote address, dotted; none when the system cannot
@@ -48,7 +49,8 @@ class TextFile {
   Mode mode() const { return mode_; }
   // 0 or an errno. Without a line end the text goes to disk at once.
   int Write(std::string_view ansi_text, bool line_end);
-  // 0 with a line, 1 at the end of the file (line empty), or an errno.
+  // 0 with a line, 1 at the end of the file (line empty), or an errno;
+  // EFBIG for a line longer than kMaxTextBytes (that much of it is read).
   int ReadLine(std::string& ansi_line);
   // Flushes and closes; 0 or the first errno.
   int Close();
