@@ -18,15 +18,6 @@ constexpr size_t kPlainLimit = 79;     // what an 80-byte buffer holds
 
 bool FileExists(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperChar(static_cast<unsigned char>(a[i])) != UpperChar(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
 std::string ParentDir(const std::string& dir) {
   const size_t slash = dir.find_last_of('/');
   if (slash == std::string::npos || slash == 0) return "/";
@@ -69,12 +60,52 @@ std::string Config::ConfigDirectory() const {
   return locations_.user_dir;
 }
 
-std::optional<std::string> Config::RawRead(const std::string& file, std::string_view section,
-                                           std::string_view key) const {
-  std::ifstream in(AnsiToUtf8(file), std::ios::binary);
-  if (!in) return std::nullopt;
+namespace {
+
+std::string KeyName(std::string_view section, std::string_view key) {
+  std::string name = UpperText(section);
+  name += '\n';
+  name += UpperText(key);
+  return name;
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The file is the one read before, unchanged since. A change keeps the size
+// and the modification time only when it comes within the file system's
+// clock tick of the reading, so a file changed shortly before it was read is
+// read again until that time has passed.
+bool Unchanged(const struct stat& now, const struct stat& then, const timespec& read_at) {
+  constexpr time_t kSettleSeconds = 2;
+  return now.st_dev == then.st_dev && now.st_ino == then.st_ino && now.st_size == then.st_size &&
+         SameTime(now.st_mtim, then.st_mtim) && SameTime(now.st_ctim, then.st_ctim) &&
+         read_at.tv_sec - then.st_mtim.tv_sec >= kSettleSeconds &&
+         read_at.tv_sec - then.st_ctim.tv_sec >= kSettleSeconds;
+}
+
+}  // namespace
+
+const Config::ParsedFile* Config::Parsed(const std::string& file) const {
+  const std::string path = AnsiToUtf8(file);
+  struct stat now;
+  if (::stat(path.c_str(), &now) != 0 || !S_ISREG(now.st_mode)) {
+    parsed_.erase(file);
+    return nullptr;
+  }
+  if (const auto known = parsed_.find(file);
+      known != parsed_.end() && Unchanged(now, known->second.status, known->second.read_at)) {
+    return &known->second;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    parsed_.erase(file);
+    return nullptr;
+  }
+  ParsedFile parsed;
+  clock_gettime(CLOCK_REALTIME, &parsed.read_at);
+  parsed.status = now;
   std::string raw;
-  bool in_section = false;
+  std::string section = "\n";  // none yet: keys before the first header belong to none
   bool first = true;
   while (std::getline(in, raw)) {
     if (first && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);
@@ -83,21 +114,28 @@ std::optional<std::string> Config::RawRead(const std::string& file, std::string_
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       const size_t close = line.find(']');
-      in_section = close != std::string::npos &&
-                   SameName(TrimView(std::string_view(line).substr(1, close - 1)), section);
+      // A header without its "]" opens no section either.
+      section = close != std::string::npos ? Trim(std::string_view(line).substr(1, close - 1)) : "\n";
       continue;
     }
-    if (!in_section) continue;
     const size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    if (!SameName(TrimView(std::string_view(line).substr(0, eq)), key)) continue;
+    if (eq == std::string::npos || section == "\n") continue;
     std::string value = Trim(std::string_view(line).substr(eq + 1));
-    if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') &&
-        value.back() == value[0])
+    if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
       value = value.substr(1, value.size() - 2);
-    return value;
+    // The first value of a key is the one a read finds.
+    parsed.values.emplace(KeyName(section, TrimView(std::string_view(line).substr(0, eq))), std::move(value));
   }
-  return std::nullopt;
+  return &(parsed_[file] = std::move(parsed));
+}
+
+std::optional<std::string> Config::RawRead(const std::string& file, std::string_view section,
+                                           std::string_view key) const {
+  const ParsedFile* parsed = Parsed(file);
+  if (!parsed) return std::nullopt;
+  const auto found = parsed->values.find(KeyName(section, key));
+  if (found == parsed->values.end()) return std::nullopt;
+  return found->second;
 }
 
 std::string Config::ReadSetting(std::string_view section, std::string_view key) const {

@@ -1,12 +1,17 @@
 // The shared configuration file Orbela.ini: where it is, how keys are read,
 // the path shorthands, and the keys this program reads with their defaults.
-// Nothing is cached: every read opens the file again.
+// Every read sees the file as it is then: the keys are kept between reads
+// only while the file is provably unchanged.
 #pragma once
+
+#include <sys/stat.h>
+#include <time.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/front_end.h"
 
@@ -69,12 +74,23 @@ class Config {
   std::string DataDir() const;
 
  private:
+  // The keys of one file as last read, and what the file looked like then.
+  struct ParsedFile {
+    struct stat status {};
+    struct timespec read_at {};
+    // "SECTION\nKEY" upper-cased, to the first value given in the file.
+    std::unordered_map<std::string, std::string> values;
+  };
+
   // The key's value, or nothing when the file, section or key is absent.
   std::optional<std::string> RawRead(const std::string& file, std::string_view section,
                                      std::string_view key) const;
+  // The file's keys, read again only when it may have changed.
+  const ParsedFile* Parsed(const std::string& file) const;
   std::string ExpandShorthands(std::string value) const;
 
   ConfigLocations locations_;
+  mutable std::unordered_map<std::string, ParsedFile> parsed_;
   bool legacy_fallback_ = true;  // until the speech start-up reads LEGADO
 };
 

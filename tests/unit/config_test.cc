@@ -1,6 +1,10 @@
 #include "system/config.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -280,6 +284,48 @@ TEST_F(ConfigTest, FilesInUtf8OrWindows1252WithOrWithoutBomReadTheSame) {
   env_.WriteUserIni("[QUINTERA]\nNOTA=\xE9\nDIRQUINTERA=/home/joão/músicas\n");
   EXPECT_EQ(MakeConfig().ReadSetting("QUINTERA", "NOTA"), "\xE9");
   EXPECT_EQ(MakeConfig().ReadSetting("QUINTERA", "DIRQUINTERA"), want);
+}
+
+}  // namespace
+}  // namespace morventa
+
+namespace morventa {
+namespace {
+
+// Sets the file's modification time an hour back, as a file long settled.
+void Age(const std::string& path) {
+  timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 3600;
+  times[1] = times[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// Keys are kept between reads only while the file is provably the same: every
+// edit is seen by the next read, even one that keeps the file's size and its
+// modification time, or one made at once after a read.
+TEST(ConfigFile, EveryChangeIsSeenByTheNextRead) {
+  testing::OrbelaEnvironment env;
+  const std::string path = env.user_dir() + "/Orbela.ini";
+  Config config(env.locations());
+  env.WriteUserIni("[A]\nK=1\n");
+  EXPECT_EQ(config.ReadSetting("A", "K"), "1");
+  env.WriteUserIni("[A]\nK=2\n");  // at once, the same size
+  EXPECT_EQ(config.ReadSetting("A", "K"), "2");
+  Age(path);
+  EXPECT_EQ(config.ReadSetting("A", "K"), "2");  // settled: kept from here on
+  EXPECT_EQ(config.ReadSetting("a", "k"), "2");
+  struct stat before;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  env.WriteUserIni("[A]\nK=3\n");
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);  // the old size and time again
+  EXPECT_EQ(config.ReadSetting("A", "K"), "3");
+  env.WriteUserIni("[A]\nK=4\nJ=5\n");
+  Age(path);
+  EXPECT_EQ(config.ReadSetting("A", "J"), "5");
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  EXPECT_EQ(config.ReadSetting("A", "K"), "");
 }
 
 }  // namespace
