@@ -32,6 +32,9 @@ std::unique_ptr<TlsLink> TlsLink::Start(int fd, const std::string& host, bool ve
   // A read that met only records without data (session tickets) returns
   // instead of blocking for more, so that readers keep their time-outs.
   SSL_CTX_clear_mode(impl->context, SSL_MODE_AUTO_RETRY);
+  // Many servers close without TLS's close_notify; that is the end of their
+  // data (as it is over plain TCP), not a protocol error to report.
+  SSL_CTX_set_options(impl->context, SSL_OP_IGNORE_UNEXPECTED_EOF);
   if (verify) {
     SSL_CTX_set_verify(impl->context, SSL_VERIFY_PEER, nullptr);
     if (SSL_CTX_set_default_verify_paths(impl->context) != 1) return nullptr;

@@ -186,6 +186,16 @@ void ServerPeer::WaitForClose() {
   }
 }
 
+void ServerPeer::Abort() {
+  if (closed_) return;
+  closed_ = true;
+  if (ssl_) {
+    SSL_free(static_cast<SSL*>(ssl_));
+    ssl_ = nullptr;
+  }
+  shutdown(fd_, SHUT_RDWR);
+}
+
 void ServerPeer::Close() {
   if (closed_) return;
   closed_ = true;

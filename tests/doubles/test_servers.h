@@ -57,6 +57,8 @@ class ServerPeer {
   void WaitForClose();
   // Ends the connection: a TLS link is shut down cleanly first.
   void Close();
+  // Ends the connection as many servers do, without TLS's close_notify.
+  void Abort();
   std::string ClientAddress() const;
 
  private:

@@ -81,16 +81,21 @@ TEST_F(Network, LinesAreReadHoweverTheServerEndsThemPlainOrTls) {
   };
   const Credentials credentials = authority_.Issue({"127.0.0.1"});
   for (const bool tls : {false, true}) {
-    for (const auto& c : cases) {
-      const auto answer = [&](ServerPeer& peer) {
-        peer.Send(c.sends);
-        peer.Close();
-      };
-      auto server = tls ? std::make_unique<TestServer>(answer, credentials)
-                        : std::make_unique<TestServer>(answer);
-      const auto r = Run(Connect(tls ? "ssl " : "", server->port()) + "checa c\nescreve \"conectado \" c\n" +
-                         kReadAll);
-      EXPECT_EQ(r.out, "conectado 0\n" + c.shown) << c.what << (tls ? " (TLS)" : "") << r.err;
+    // Many servers end a TLS link without its close_notify: that too is the
+    // quiet end of the data, not an error.
+    for (const bool abrupt : {false, true}) {
+      for (const auto& c : cases) {
+        const auto answer = [&](ServerPeer& peer) {
+          peer.Send(c.sends);
+          if (abrupt) peer.Abort(); else peer.Close();
+        };
+        auto server = tls ? std::make_unique<TestServer>(answer, credentials)
+                          : std::make_unique<TestServer>(answer);
+        const auto r = Run(Connect(tls ? "ssl " : "", server->port()) +
+                           "checa c\nescreve \"conectado \" c\n" + kReadAll);
+        EXPECT_EQ(r.out, "conectado 0\n" + c.shown)
+            << c.what << (tls ? " (TLS)" : "") << (abrupt ? ", closed abruptly" : "") << r.err;
+      }
     }
   }
 }
