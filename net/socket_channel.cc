@@ -127,7 +127,19 @@ bool SocketConnection::Ready() {
   return ready > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
 }
 
-bool SocketConnection::DataAvailable() { return position_ < fill_ || Ready(); }
+bool SocketConnection::DataAvailable() {
+  if (position_ < fill_) return true;
+  if (!Ready()) return false;
+  if (!tls_) return true;
+  // A TLS socket is readable for records without data too (a TLS 1.3
+  // server's session tickets): only reading tells. What it finds stays for
+  // the next LE; a peer that has closed counts as something to read.
+  const int got = Receive();
+  if (got == kNothingYet) return tls_->Pending();
+  position_ = 0;
+  fill_ = got > 0 ? got : 0;
+  return true;
+}
 
 int SocketConnection::Receive() {
   if (!tls_) return static_cast<int>(recv(socket_.fd(), data_, sizeof data_, 0));

@@ -138,6 +138,29 @@ TEST_F(Network, APeerThatClosesAsSoonAsItAcceptsFailsTheConnectionOnly) {
   EXPECT_EQ(ReadFile(home_ + "/saida.txt"), "antes\r\n");
 }
 
+// A TLS 1.3 server sends session tickets after the handshake: the socket is
+// readable, yet nothing is there to read. OBSERVA answers 1 only for data
+// or for a peer that has closed.
+TEST_F(Network, ObservaOnTlsSeesDataNotSessionTickets) {
+  TestServer server(
+      [](ServerPeer& peer) {
+        std::string line;
+        peer.ReadLine(line);  // the script's "agora"
+        peer.Send("dados\r\n");
+        peer.WaitForClose();
+      },
+      authority_.Issue({"127.0.0.1"}));
+  const auto r = Run(Connect("ssl ", server.port()) +
+                     "espera ms 300\n"
+                     "observa #1 d\n"
+                     "escreve \"antes \" d\n"
+                     "escreve #1 \"agora\"\n"
+                     "le #1 l\n"
+                     "observa #1 d\n"
+                     "escreve \"lido \" l \" depois \" d\n");
+  EXPECT_EQ(r.out, "antes 0\nlido dados depois 0\n") << r.err;
+}
+
 TEST_F(Network, ConectaReportsWhatHappened) {
   TestServer server([](ServerPeer& peer) { peer.Send("ola\r\n"); });
   const std::string port = std::to_string(server.port());
