@@ -40,6 +40,7 @@ bool ConectaCommand(Runtime& rt, std::string_view args) {
   bool named = channel && !args.empty() && EvaluateValue(rt, args, host);
   named = named && !args.empty() && EvaluateValue(rt, args, port_text);
   std::unique_ptr<SocketConnection> connection;
+  std::string reason;
   if (named) {
     net.last_host = host;
     net.last_port_text = port_text;
@@ -53,7 +54,7 @@ bool ConectaCommand(Runtime& rt, std::string_view args) {
       return false;
     }
     net.last_port = static_cast<uint16_t>(*port);
-    connection = Connect(rt.console, rt.config, net, host, net.last_port, net.tls_choice);
+    connection = Connect(rt.console, rt.config, net, host, net.last_port, net.tls_choice, &reason);
   }
   if (!connection) {
     if (channel) DropConnection(rt, *channel);
@@ -62,6 +63,9 @@ bool ConectaCommand(Runtime& rt, std::string_view args) {
       return true;
     }
     rt.WriteLineSpoken(kConnectionError);
+    // Why a secure connection failed, on a line of its own after the usual
+    // message: a certificate the user can choose to accept, a time-out.
+    if (!reason.empty()) rt.WriteLineSpoken(reason);
     return false;
   }
   AttachConnection(rt, *channel, std::move(connection));

@@ -20,6 +20,25 @@
 namespace morventa {
 namespace {
 
+// Why a secure connection failed, in words the user can act on (the README
+// tells what to do about each).
+std::string HandshakeFailureText(TlsLink::Failure why) {
+  switch (why) {
+    case TlsLink::Failure::kUntrusted:
+      return Ansi("O certificado do servidor não é de confiança");
+    case TlsLink::Failure::kWrongName:
+      return Ansi("O certificado do servidor é de outro nome");
+    case TlsLink::Failure::kExpired:
+      return Ansi("O certificado do servidor está vencido");
+    case TlsLink::Failure::kTimedOut:
+      return Ansi("O servidor não completou a conexão segura a tempo");
+    case TlsLink::Failure::kNone:
+    case TlsLink::Failure::kOther:
+      break;
+  }
+  return Ansi("A conexão segura com o servidor falhou");
+}
+
 constexpr int kPollDelayMs = 100;
 // What Receive answers when a TLS link has taken bytes that held no data yet
 // (a session ticket, half a record).
@@ -240,7 +259,7 @@ std::optional<std::string> SocketConnection::Address(bool remote) const {
 
 std::unique_ptr<SocketConnection> Connect(ConsoleLink& console, const Config& config,
                                           NetworkSettings& settings, const std::string& host,
-                                          uint16_t port, bool tls) {
+                                          uint16_t port, bool tls, std::string* reason) {
   Socket s(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!s.valid()) return nullptr;
   sockaddr_in local{};
@@ -267,8 +286,12 @@ std::unique_ptr<SocketConnection> Connect(ConsoleLink& console, const Config& co
     // A peer that takes the connection but never answers the handshake (a
     // plain server, a stalled one) must not hold the program for ever.
     SetTransferTimeout(s.fd(), kHandshakeSeconds);
-    link = TlsLink::Start(s.fd(), AnsiToUtf8(host), config.VerifyCertificates());
-    if (!link) return nullptr;
+    TlsLink::Failure why = TlsLink::Failure::kNone;
+    link = TlsLink::Start(s.fd(), AnsiToUtf8(host), config.VerifyCertificates(), &why);
+    if (!link) {
+      if (reason) *reason = HandshakeFailureText(why);
+      return nullptr;
+    }
     SetTransferTimeout(s.fd(), 0);
   }
   return std::make_unique<SocketConnection>(console, settings, std::move(s), std::move(link));

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 
+#include <cerrno>
+
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -23,7 +25,35 @@ struct TlsLink::Impl {
 TlsLink::TlsLink(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 TlsLink::~TlsLink() = default;
 
-std::unique_ptr<TlsLink> TlsLink::Start(int fd, const std::string& host, bool verify) {
+namespace {
+
+TlsLink::Failure FailureOf(SSL* connection, int result, int saved_errno) {
+  switch (SSL_get_verify_result(connection)) {
+    case X509_V_OK:
+      break;
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+      return TlsLink::Failure::kWrongName;
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+      return TlsLink::Failure::kExpired;
+    default:
+      return TlsLink::Failure::kUntrusted;
+  }
+  // The socket's receive bound ran out in the middle of the handshake: the
+  // library takes it for a read to try again.
+  const int error = SSL_get_error(connection, result);
+  if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE ||
+      (error == SSL_ERROR_SYSCALL && (saved_errno == EAGAIN || saved_errno == EWOULDBLOCK))) {
+    return TlsLink::Failure::kTimedOut;
+  }
+  return TlsLink::Failure::kOther;
+}
+
+}  // namespace
+
+std::unique_ptr<TlsLink> TlsLink::Start(int fd, const std::string& host, bool verify, Failure* why) {
+  if (why) *why = Failure::kOther;
   auto impl = std::make_unique<Impl>();
   // A context per link: links on different channels never share state, and
   // a link that ends leaves nothing behind for the next one.
@@ -50,13 +80,16 @@ std::unique_ptr<TlsLink> TlsLink::Start(int fd, const std::string& host, bool ve
                               : X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0);
     if (ok != 1) return nullptr;
   }
-  if (SSL_connect(impl->connection) <= 0) {
+  errno = 0;
+  if (const int result = SSL_connect(impl->connection); result <= 0) {
+    if (why) *why = FailureOf(impl->connection, result, errno);
     ERR_clear_error();
     // Nothing was established: no shutdown is owed to the server.
     SSL_free(impl->connection);
     impl->connection = nullptr;
     return nullptr;
   }
+  if (why) *why = Failure::kNone;
   return std::unique_ptr<TlsLink>(new TlsLink(std::move(impl)));
 }
 

@@ -23,11 +23,16 @@ class TlsLink {
     int code;  // one of Code, or another code of the library
   };
 
+  // Why a handshake failed, as far as the library can tell.
+  enum class Failure { kNone, kUntrusted, kWrongName, kExpired, kTimedOut, kOther };
+
   // Runs the client handshake on the socket, naming host to the server. With
   // verify the server's certificate must chain to the system's trust store
   // (SSL_CERT_FILE and SSL_CERT_DIR apply) and be issued for host. Null when
-  // the handshake fails; the socket stays the caller's.
-  static std::unique_ptr<TlsLink> Start(int fd, const std::string& host, bool verify);
+  // the handshake fails, the reason in why when given; the socket stays the
+  // caller's.
+  static std::unique_ptr<TlsLink> Start(int fd, const std::string& host, bool verify,
+                                        Failure* why = nullptr);
   ~TlsLink();  // shuts the link down and frees it
   TlsLink(const TlsLink&) = delete;
   TlsLink& operator=(const TlsLink&) = delete;

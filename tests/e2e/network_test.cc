@@ -226,6 +226,36 @@ TEST_F(Network, TheServersCertificateMustBeTrustedAndNamedUnlessTheUserSaysOther
   }
 }
 
+// Without "&", a failed secure connection says why on the line after the
+// usual message, so that the user knows what to do (the README's advice on
+// VERIFICA_CERTIFICADO). One case waits out the handshake's 30 seconds.
+TEST_F(Network, AFailedSecureConnectionSaysWhy) {
+  TestAuthority stranger("Desconhecida");
+  stranger.WriteCertificate(home_ + "/outra.pem");
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;  // on the server's certificate; none: a silent plain server
+    bool known_authority;
+    const char* reason;
+  } cases[] = {
+      {"an unknown authority", {"127.0.0.1"}, false, "O certificado do servidor não é de confiança"},
+      {"issued for another name", {"outro.teste"}, true, "O certificado do servidor é de outro nome"},
+      {"a handshake nobody answers", {}, true, "O servidor não completou a conexão segura a tempo"},
+  };
+  for (const auto& c : cases) {
+    auto server = c.names.empty()
+                      ? std::make_unique<TestServer>([](ServerPeer& peer) { peer.WaitForClose(); })
+                      : std::make_unique<TestServer>([](ServerPeer& peer) { peer.Send("ola\r\n"); },
+                                                     authority_.Issue(c.names));
+    const auto r = Run("conecta ssl #1 \"127.0.0.1\" \"" + std::to_string(server->port()) + "\"\n", "",
+                       c.known_authority ? "" : home_ + "/outra.pem");
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n', r.out.find('\n') + 1) + 1),
+              std::string("Erro de conexao\n") + c.reason + "\n")
+        << c.what << "\n" << r.out << r.err;
+  }
+}
+
 // A TLS server that greets every client with its number and then echoes
 // lines until the client goes.
 std::unique_ptr<TestServer> EchoServer(const Credentials& tls, const std::string& name) {
