@@ -104,7 +104,7 @@ bool ServeCommand(Runtime& rt, std::string_view args) {
   Socket peer;
   {
     const Socket listening = Listen(static_cast<uint16_t>(*port));
-    if (listening.valid()) peer = Accept(listening);
+    if (listening.valid()) peer = Accept(rt.console, listening);
   }
   if (!peer.valid()) {
     rt.WriteLineSpoken(kConnectionError);

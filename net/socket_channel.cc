@@ -1,6 +1,7 @@
 #include "net/socket_channel.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -19,6 +20,33 @@
 
 namespace morventa {
 namespace {
+
+// One step of a wait on a socket: short enough for keys and signals to be
+// acted on at once.
+constexpr int kPollDelayMs = 100;
+
+// connect(2) without blocking, waited for in short steps through the
+// console, so that a host that never answers does not keep a signal to end
+// from being acted on.
+bool ConnectWaiting(ConsoleLink& console, int fd, const sockaddr_in& remote) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return false;
+  int r = connect(fd, reinterpret_cast<const sockaddr*>(&remote), sizeof remote);
+  if (r != 0 && (errno == EINPROGRESS || errno == EINTR)) {
+    for (;;) {
+      pollfd p{fd, POLLOUT, 0};
+      const int ready = poll(&p, 1, kPollDelayMs);
+      console.KeyPending();
+      if (ready < 0 && errno != EINTR) return false;
+      if (ready > 0) break;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return false;
+    r = error == 0 ? 0 : -1;
+  }
+  return r == 0 && fcntl(fd, F_SETFL, flags) == 0;
+}
 
 // Why a secure connection failed, in words the user can act on (the README
 // tells what to do about each).
@@ -39,7 +67,6 @@ std::string HandshakeFailureText(TlsLink::Failure why) {
   return Ansi("A conexão segura com o servidor falhou");
 }
 
-constexpr int kPollDelayMs = 100;
 // What Receive answers when a TLS link has taken bytes that held no data yet
 // (a session ticket, half a record).
 constexpr int kNothingYet = -2;
@@ -272,11 +299,7 @@ std::unique_ptr<SocketConnection> Connect(ConsoleLink& console, const Config& co
   remote.sin_family = AF_INET;
   remote.sin_port = htons(target_port);
   remote.sin_addr.s_addr = *address;
-  int r;
-  do {
-    r = connect(s.fd(), reinterpret_cast<sockaddr*>(&remote), sizeof remote);
-  } while (r != 0 && errno == EINTR);
-  if (r != 0) return nullptr;
+  if (!ConnectWaiting(console, s.fd(), remote)) return nullptr;
   SendLinesAtOnce(s.fd());
   settings.wait_us = config.NetworkWaitMicroseconds();
   std::unique_ptr<TlsLink> link;
@@ -313,13 +336,23 @@ Socket Listen(uint16_t port) {
   return s;
 }
 
-Socket Accept(const Socket& listening) {
-  int fd;
-  do {
-    fd = accept4(listening.fd(), nullptr, nullptr, SOCK_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd >= 0) SendLinesAtOnce(fd);
-  return Socket(fd);
+Socket Accept(ConsoleLink& console, const Socket& listening) {
+  // Waits in short steps through the console, so that it stays alive and a
+  // signal to end the program is acted on while nobody comes.
+  for (;;) {
+    pollfd p{listening.fd(), POLLIN, 0};
+    const int ready = poll(&p, 1, kPollDelayMs);
+    console.KeyPending();
+    if (ready < 0 && errno != EINTR) return Socket();
+    if (ready <= 0) continue;
+    const int fd = accept4(listening.fd(), nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED) continue;
+      return Socket();
+    }
+    SendLinesAtOnce(fd);
+    return Socket(fd);
+  }
 }
 
 }  // namespace morventa

@@ -112,6 +112,6 @@ std::unique_ptr<SocketConnection> Connect(ConsoleLink& console, const Config& co
 // A socket listening on every local address at the port, or an invalid one.
 Socket Listen(uint16_t port);
 // Waits, without a time-out, for one client on the listening socket.
-Socket Accept(const Socket& listening);
+Socket Accept(ConsoleLink& console, const Socket& listening);
 
 }  // namespace morventa

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/doubles/test_servers.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/run_program.h"
 
@@ -138,6 +139,15 @@ TEST_F(TerminalTest, SignalsEndTheProgramAndRestoreTheTerminal) {
     EXPECT_EQ(s->WaitExit(), c.status) << Dump(*s);
     ExpectTerminalRestored(*s);
   }
+}
+
+// Waits on the network are waits like any other: a signal ends them.
+TEST_F(TerminalTest, ASignalEndsAServeThatNobodyAnswers) {
+  auto s = Start("escreve \"servindo\"\nserve #1 \"" + std::to_string(UnusedPort()) + "\"\n");
+  ASSERT_TRUE(s->WaitForText("servindo")) << Dump(*s);
+  s->Signal(SIGTERM);
+  EXPECT_EQ(s->WaitExit(), kConsoleClosed) << Dump(*s);
+  ExpectTerminalRestored(*s);
 }
 
 TEST_F(TerminalTest, ManyLinesScrollTheGridInTerminalsOfAnyHeight) {
