@@ -7,10 +7,10 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <climits>
 
 #include "base/console_link.h"
@@ -72,11 +72,23 @@ std::string HandshakeFailureText(TlsLink::Failure why) {
 constexpr int kNothingYet = -2;
 constexpr int kHandshakeSeconds = 30;
 
-// Bounds every blocking receive and send on the socket; 0 lifts the bound.
-void SetTransferTimeout(int fd, int seconds) {
-  const timeval limit{seconds, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+// The TLS handshake on the connected socket, bounded as a whole: a peer that
+// never answers, or drips its answer a byte at a time, cannot hold the
+// program, and the console stays alive meanwhile.
+std::unique_ptr<TlsLink> Handshake(ConsoleLink& console, int fd, const std::string& host,
+                                   bool verify, TlsLink::Failure* why) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return nullptr;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kHandshakeSeconds);
+  const auto wait = [&](short events) {
+    pollfd p{fd, events, 0};
+    poll(&p, 1, kPollDelayMs);
+    console.KeyPending();
+    return std::chrono::steady_clock::now() < deadline;
+  };
+  auto link = TlsLink::Start(fd, host, verify, wait, why);
+  if (link && fcntl(fd, F_SETFL, flags) != 0) return nullptr;
+  return link;
 }
 
 // Scripts send a request a line at a time; without this each small line
@@ -306,16 +318,12 @@ std::unique_ptr<SocketConnection> Connect(ConsoleLink& console, const Config& co
   if (tls) {
     // The server is asked for, and checked against, the name the script
     // gave, wherever the configuration sent the connection.
-    // A peer that takes the connection but never answers the handshake (a
-    // plain server, a stalled one) must not hold the program for ever.
-    SetTransferTimeout(s.fd(), kHandshakeSeconds);
     TlsLink::Failure why = TlsLink::Failure::kNone;
-    link = TlsLink::Start(s.fd(), AnsiToUtf8(host), config.VerifyCertificates(), &why);
+    link = Handshake(console, s.fd(), AnsiToUtf8(host), config.VerifyCertificates(), &why);
     if (!link) {
       if (reason) *reason = HandshakeFailureText(why);
       return nullptr;
     }
-    SetTransferTimeout(s.fd(), 0);
   }
   return std::make_unique<SocketConnection>(console, settings, std::move(s), std::move(link));
 }

@@ -1,6 +1,7 @@
 #include "platform/tls.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 
 #include <cerrno>
 
@@ -27,7 +28,7 @@ TlsLink::~TlsLink() = default;
 
 namespace {
 
-TlsLink::Failure FailureOf(SSL* connection, int result, int saved_errno) {
+TlsLink::Failure FailureOf(SSL* connection, int error, int saved_errno) {
   switch (SSL_get_verify_result(connection)) {
     case X509_V_OK:
       break;
@@ -40,9 +41,7 @@ TlsLink::Failure FailureOf(SSL* connection, int result, int saved_errno) {
     default:
       return TlsLink::Failure::kUntrusted;
   }
-  // The socket's receive bound ran out in the middle of the handshake: the
-  // library takes it for a read to try again.
-  const int error = SSL_get_error(connection, result);
+  // The wait gave up while the library still wanted the server.
   if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE ||
       (error == SSL_ERROR_SYSCALL && (saved_errno == EAGAIN || saved_errno == EWOULDBLOCK))) {
     return TlsLink::Failure::kTimedOut;
@@ -52,7 +51,8 @@ TlsLink::Failure FailureOf(SSL* connection, int result, int saved_errno) {
 
 }  // namespace
 
-std::unique_ptr<TlsLink> TlsLink::Start(int fd, const std::string& host, bool verify, Failure* why) {
+std::unique_ptr<TlsLink> TlsLink::Start(int fd, const std::string& host, bool verify,
+                                        const HandshakeWait& wait, Failure* why) {
   if (why) *why = Failure::kOther;
   auto impl = std::make_unique<Impl>();
   // A context per link: links on different channels never share state, and
@@ -80,9 +80,23 @@ std::unique_ptr<TlsLink> TlsLink::Start(int fd, const std::string& host, bool ve
                               : X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0);
     if (ok != 1) return nullptr;
   }
-  errno = 0;
-  if (const int result = SSL_connect(impl->connection); result <= 0) {
-    if (why) *why = FailureOf(impl->connection, result, errno);
+  int error = SSL_ERROR_NONE;
+  int saved_errno = 0;
+  for (;;) {
+    errno = 0;
+    const int result = SSL_connect(impl->connection);
+    if (result == 1) {
+      error = SSL_ERROR_NONE;
+      break;
+    }
+    error = SSL_get_error(impl->connection, result);
+    saved_errno = errno;
+    if (error == SSL_ERROR_WANT_READ && wait(POLLIN)) continue;
+    if (error == SSL_ERROR_WANT_WRITE && wait(POLLOUT)) continue;
+    break;
+  }
+  if (error != SSL_ERROR_NONE) {
+    if (why) *why = FailureOf(impl->connection, error, saved_errno);
     ERR_clear_error();
     // Nothing was established: no shutdown is owed to the server.
     SSL_free(impl->connection);

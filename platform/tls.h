@@ -3,6 +3,7 @@
 // applies its retry rules to them; nothing here waits or writes messages.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,13 +27,18 @@ class TlsLink {
   // Why a handshake failed, as far as the library can tell.
   enum class Failure { kNone, kUntrusted, kWrongName, kExpired, kTimedOut, kOther };
 
-  // Runs the client handshake on the socket, naming host to the server. With
-  // verify the server's certificate must chain to the system's trust store
-  // (SSL_CERT_FILE and SSL_CERT_DIR apply) and be issued for host. Null when
-  // the handshake fails, the reason in why when given; the socket stays the
-  // caller's.
+  // Waits for the socket to become ready for events (POLLIN or POLLOUT) for
+  // a short while; false ends the handshake as timed out.
+  using HandshakeWait = std::function<bool(short events)>;
+
+  // Runs the client handshake on the socket, which must be non-blocking,
+  // naming host to the server; whenever the server keeps it waiting, wait
+  // is called. With verify the server's certificate must chain to the
+  // system's trust store (SSL_CERT_FILE and SSL_CERT_DIR apply) and be issued
+  // for host. Null when the handshake fails, the reason in why when given;
+  // the socket stays the caller's.
   static std::unique_ptr<TlsLink> Start(int fd, const std::string& host, bool verify,
-                                        Failure* why = nullptr);
+                                        const HandshakeWait& wait, Failure* why = nullptr);
   ~TlsLink();  // shuts the link down and frees it
   TlsLink(const TlsLink&) = delete;
   TlsLink& operator=(const TlsLink&) = delete;

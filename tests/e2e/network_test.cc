@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -241,12 +242,22 @@ TEST_F(Network, AFailedSecureConnectionSaysWhy) {
       {"an unknown authority", {"127.0.0.1"}, false, "O certificado do servidor não é de confiança"},
       {"issued for another name", {"outro.teste"}, true, "O certificado do servidor é de outro nome"},
       {"a handshake nobody answers", {}, true, "O servidor não completou a conexão segura a tempo"},
+      // The start of a record of 16 KiB, then a byte every half second: each
+      // receive gets something, the handshake as a whole never ends.
+      {"a handshake answered a byte at a time", {"drip"}, true,
+       "O servidor não completou a conexão segura a tempo"},
   };
   for (const auto& c : cases) {
-    auto server = c.names.empty()
-                      ? std::make_unique<TestServer>([](ServerPeer& peer) { peer.WaitForClose(); })
-                      : std::make_unique<TestServer>([](ServerPeer& peer) { peer.Send("ola\r\n"); },
-                                                     authority_.Issue(c.names));
+    const bool silent = c.names.empty();
+    const bool drip = !silent && c.names[0] == "drip";
+    auto server =
+        silent ? std::make_unique<TestServer>([](ServerPeer& peer) { peer.WaitForClose(); })
+        : drip ? std::make_unique<TestServer>([](ServerPeer& peer) {
+                   if (!peer.Send(std::string("\x16\x03\x03\x40\x00", 5))) return;
+                   while (peer.Send("x")) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                 })
+               : std::make_unique<TestServer>([](ServerPeer& peer) { peer.Send("ola\r\n"); },
+                                              authority_.Issue(c.names));
     const auto r = Run("conecta ssl #1 \"127.0.0.1\" \"" + std::to_string(server->port()) + "\"\n", "",
                        c.known_authority ? "" : home_ + "/outra.pem");
     EXPECT_EQ(r.status, 1) << c.what;
