@@ -30,6 +30,8 @@ constexpr Target kTargets[] = {
     {"bmp_picture", [](std::string_view bytes) { BmpPictureInput(bytes); }},
     {"wave_file", [](std::string_view bytes) { WaveFileInput(bytes); }},
     {"config", [](std::string_view bytes) { ConfigInput(bytes); }},
+    {"socket_lines", [](std::string_view bytes) { SocketLinesInput(bytes); }},
+    {"voice_rules", [](std::string_view bytes) { VoiceRulesInput(bytes); }},
 };
 
 std::vector<fs::path> Inputs(const std::string& target) {

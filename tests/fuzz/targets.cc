@@ -1,6 +1,8 @@
 #include "tests/fuzz/targets.h"
 
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,8 +22,10 @@
 #include "interpreter/runtime.h"
 #include "interpreter/script_loader.h"
 #include "interpreter/script_store.h"
+#include "net/socket_channel.h"
 #include "platform/audio/audio_output.h"
 #include "platform/terminal/key_decoder.h"
+#include "speech/diphone/transcription.h"
 #include "speech/speech_service.h"
 #include "speech/wave_player.h"
 #include "system/config.h"
@@ -329,6 +333,54 @@ std::string ConfigInput(std::string_view bytes) {
   config.set_legacy_fallback(false);
   note("SINTETIZADOR", "PAUSAPONTO", std::to_string(ReadSynthParams(config, speed).pause_point));
   return read;
+}
+
+std::string SocketLinesInput(std::string_view bytes) {
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) Broken("no socket pair");
+  // The inputs are small enough for the socket's buffer: all is sent, then
+  // the peer closes.
+  for (size_t sent = 0; sent < bytes.size();) {
+    const ssize_t n = send(ends[1], bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) Broken("the socket pair took less than the input");
+    sent += static_cast<size_t>(n);
+  }
+  close(ends[1]);
+  Config config(Locations());
+  ConsoleWindow console(config, testing::RecordingFrontEnd(std::make_shared<testing::DisplayRecord>()));
+  NetworkSettings settings;
+  SocketConnection connection(console, settings, Socket(ends[0]), nullptr);
+  std::string lines;
+  size_t taken = 0;
+  for (std::string line; connection.ReadLine(line) == 0;) {
+    if (line.find('\n') != std::string::npos) Broken("a line holding its line end");
+    taken += line.size() + 1;
+    if (taken > bytes.size() + 1) Broken("more read than was sent");
+    lines += line;
+    lines += '\n';
+  }
+  if (connection.DataAvailable() && connection.ReadLine(lines) == 0) Broken("a line after the end");
+  return lines;
+}
+
+std::string VoiceRulesInput(std::string_view bytes) {
+  const std::string& dir = ReaderDir();
+  const bool rules = bytes.empty() || (static_cast<unsigned char>(bytes[0]) & 1) == 0;
+  if (!bytes.empty()) bytes.remove_prefix(1);
+  WriteInput(dir + "/voz.regras", bytes);
+  Transcriber transcriber;
+  const std::string shipped = FUZZ_DATA_DIR;
+  const bool loaded =
+      transcriber.LoadRules(rules ? dir + "/voz.regras" : shipped + "/regras.rgr") &&
+      transcriber.LoadExceptions(rules ? shipped + "/portug.exc" : dir + "/voz.regras");
+  if (!loaded) Broken("a regular file of rules or exceptions refused");
+  std::string out;
+  for (const char* text : {"casa", "conex\xE3o exame aproximar", "Jo\xE3o e Maria foram \xE0 feira.",
+                           "ch lh nh qu gu rr ss \xE7", "aeiou \xE1\xE9\xED\xF3\xFA \xE2\xEA\xF4 \xE3\xF5"}) {
+    out += transcriber.TranscribeText(text);
+    out += '\n';
+  }
+  return out;
 }
 
 }  // namespace morventa::fuzz

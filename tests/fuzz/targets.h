@@ -33,4 +33,12 @@ size_t WaveFileInput(std::string_view bytes);
 // Returns what was read, one "SECTION KEY=value" a line.
 std::string ConfigInput(std::string_view bytes);
 
+// The bytes as what a peer sends on a connection before it closes, read a
+// line at a time. Returns the lines, each followed by "\n".
+std::string SocketLinesInput(std::string_view bytes);
+// The bytes as the voice's letter-to-sound rules (first byte even) or its
+// exceptions (odd), loaded from a file beside the other of the shipped pair,
+// then a few sentences transcribed. Returns the transcriptions.
+std::string VoiceRulesInput(std::string_view bytes);
+
 }  // namespace morventa::fuzz
