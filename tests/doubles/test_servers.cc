@@ -102,10 +102,20 @@ TestAuthority::~TestAuthority() {
 }
 
 Credentials TestAuthority::Issue(const std::vector<std::string>& names) const {
+  return IssueUntil(names, 365L * 86400);
+}
+
+Credentials TestAuthority::IssueExpired(const std::vector<std::string>& names) const {
+  return IssueUntil(names, -86400);
+}
+
+Credentials TestAuthority::IssueUntil(const std::vector<std::string>& names, long seconds_from_now) const {
   static std::atomic<long> serial{100};
   EVP_PKEY* key = EVP_EC_gen("P-256");
   if (!key) Fail("chave do servidor");
   X509* cert = NewCertificate(key, names.empty() ? "servidor" : names.front(), serial++);
+  if (seconds_from_now < 0) X509_gmtime_adj(X509_getm_notBefore(cert), 2 * seconds_from_now);
+  X509_gmtime_adj(X509_getm_notAfter(cert), seconds_from_now);
   X509_set_issuer_name(cert, X509_get_subject_name(keys_->cert));
   std::string alt;
   for (const auto& n : names) {

@@ -30,10 +30,13 @@ class TestAuthority {
   const std::string& cert_pem() const { return cert_pem_; }
   // A server certificate for the names (host names or IPv4 addresses).
   Credentials Issue(const std::vector<std::string>& names) const;
+  // The same, valid only until yesterday.
+  Credentials IssueExpired(const std::vector<std::string>& names) const;
   // Writes the root certificate where SSL_CERT_FILE can name it.
   void WriteCertificate(const std::string& path) const;
 
  private:
+  Credentials IssueUntil(const std::vector<std::string>& names, long seconds_from_now) const;
   struct Keys;
   std::unique_ptr<Keys> keys_;
   std::string cert_pem_;

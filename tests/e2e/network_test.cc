@@ -241,6 +241,7 @@ TEST_F(Network, AFailedSecureConnectionSaysWhy) {
   } cases[] = {
       {"an unknown authority", {"127.0.0.1"}, false, "O certificado do servidor não é de confiança"},
       {"issued for another name", {"outro.teste"}, true, "O certificado do servidor é de outro nome"},
+      {"expired yesterday", {"expirado"}, true, "O certificado do servidor está vencido"},
       {"a handshake nobody answers", {}, true, "O servidor não completou a conexão segura a tempo"},
       // The start of a record of 16 KiB, then a byte every half second: each
       // receive gets something, the handshake as a whole never ends.
@@ -257,7 +258,9 @@ TEST_F(Network, AFailedSecureConnectionSaysWhy) {
                    while (peer.Send("x")) std::this_thread::sleep_for(std::chrono::milliseconds(500));
                  })
                : std::make_unique<TestServer>([](ServerPeer& peer) { peer.Send("ola\r\n"); },
-                                              authority_.Issue(c.names));
+                                              c.names[0] == "expirado"
+                                                  ? authority_.IssueExpired({"127.0.0.1"})
+                                                  : authority_.Issue(c.names));
     const auto r = Run("conecta ssl #1 \"127.0.0.1\" \"" + std::to_string(server->port()) + "\"\n", "",
                        c.known_authority ? "" : home_ + "/outra.pem");
     EXPECT_EQ(r.status, 1) << c.what;
