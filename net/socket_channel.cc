@@ -25,27 +25,29 @@ namespace {
 // acted on at once.
 constexpr int kPollDelayMs = 100;
 
-// connect(2) without blocking, waited for in short steps through the
-// console, so that a host that never answers does not keep a signal to end
-// from being acted on.
+// One step of a wait on a socket, through the console: it stays alive, and a
+// signal to end the program is acted on however long nobody answers. poll's
+// answer: above 0 when the socket is ready for events.
+int WaitStep(ConsoleLink& console, int fd, short events) {
+  pollfd p{fd, events, 0};
+  const int ready = poll(&p, 1, kPollDelayMs);
+  const int saved_errno = errno;
+  console.KeyPending();
+  errno = saved_errno;
+  return ready;
+}
+
+// connect(2) on a non-blocking socket, waited for in steps.
 bool ConnectWaiting(ConsoleLink& console, int fd, const sockaddr_in& remote) {
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return false;
-  int r = connect(fd, reinterpret_cast<const sockaddr*>(&remote), sizeof remote);
-  if (r != 0 && (errno == EINPROGRESS || errno == EINTR)) {
-    for (;;) {
-      pollfd p{fd, POLLOUT, 0};
-      const int ready = poll(&p, 1, kPollDelayMs);
-      console.KeyPending();
-      if (ready < 0 && errno != EINTR) return false;
-      if (ready > 0) break;
-    }
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return false;
-    r = error == 0 ? 0 : -1;
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) == 0) return true;
+  if (errno != EINPROGRESS && errno != EINTR) return false;
+  for (int ready = 0; ready <= 0;) {
+    ready = WaitStep(console, fd, POLLOUT);
+    if (ready < 0 && errno != EINTR) return false;
   }
-  return r == 0 && fcntl(fd, F_SETFL, flags) == 0;
+  int error = 0;
+  socklen_t length = sizeof error;
+  return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
 }
 
 // Why a secure connection failed, in words the user can act on (the README
@@ -72,23 +74,17 @@ std::string HandshakeFailureText(TlsLink::Failure why) {
 constexpr int kNothingYet = -2;
 constexpr int kHandshakeSeconds = 30;
 
-// The TLS handshake on the connected socket, bounded as a whole: a peer that
+// The TLS handshake on the connected non-blocking socket, bounded as a whole: a peer that
 // never answers, or drips its answer a byte at a time, cannot hold the
 // program, and the console stays alive meanwhile.
 std::unique_ptr<TlsLink> Handshake(ConsoleLink& console, int fd, const std::string& host,
                                    bool verify, TlsLink::Failure* why) {
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return nullptr;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kHandshakeSeconds);
   const auto wait = [&](short events) {
-    pollfd p{fd, events, 0};
-    poll(&p, 1, kPollDelayMs);
-    console.KeyPending();
+    WaitStep(console, fd, events);
     return std::chrono::steady_clock::now() < deadline;
   };
-  auto link = TlsLink::Start(fd, host, verify, wait, why);
-  if (link && fcntl(fd, F_SETFL, flags) != 0) return nullptr;
-  return link;
+  return TlsLink::Start(fd, host, verify, wait, why);
 }
 
 // Scripts send a request a line at a time; without this each small line
@@ -311,6 +307,10 @@ std::unique_ptr<SocketConnection> Connect(ConsoleLink& console, const Config& co
   remote.sin_family = AF_INET;
   remote.sin_port = htons(target_port);
   remote.sin_addr.s_addr = *address;
+  // Connecting and the handshake wait in steps on a non-blocking socket; the
+  // connection made reads and writes blocking, with waits of its own.
+  const int flags = fcntl(s.fd(), F_GETFL);
+  if (flags < 0 || fcntl(s.fd(), F_SETFL, flags | O_NONBLOCK) != 0) return nullptr;
   if (!ConnectWaiting(console, s.fd(), remote)) return nullptr;
   SendLinesAtOnce(s.fd());
   settings.wait_us = config.NetworkWaitMicroseconds();
@@ -325,6 +325,7 @@ std::unique_ptr<SocketConnection> Connect(ConsoleLink& console, const Config& co
       return nullptr;
     }
   }
+  if (fcntl(s.fd(), F_SETFL, flags) != 0) return nullptr;
   return std::make_unique<SocketConnection>(console, settings, std::move(s), std::move(link));
 }
 
@@ -345,12 +346,8 @@ Socket Listen(uint16_t port) {
 }
 
 Socket Accept(ConsoleLink& console, const Socket& listening) {
-  // Waits in short steps through the console, so that it stays alive and a
-  // signal to end the program is acted on while nobody comes.
   for (;;) {
-    pollfd p{listening.fd(), POLLIN, 0};
-    const int ready = poll(&p, 1, kPollDelayMs);
-    console.KeyPending();
+    const int ready = WaitStep(console, listening.fd(), POLLIN);
     if (ready < 0 && errno != EINTR) return Socket();
     if (ready <= 0) continue;
     const int fd = accept4(listening.fd(), nullptr, nullptr, SOCK_CLOEXEC);

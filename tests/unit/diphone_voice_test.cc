@@ -275,55 +275,40 @@ TEST_F(DiphoneVoiceTest, AnUnmappedCodeIsSpokenAsTheNulSound) {
   EXPECT_EQ(sink_.Samples(), std::vector<uint8_t>(20, 5));
 }
 
+// A data file missing, or in its place a directory or a FIFO (no data file:
+// never read as empty, never waited on), gives the same start-up code.
 TEST_F(DiphoneVoiceTest, OpenReportsWhatIsMissing) {
+  enum class Spoilt { kMissing, kDirectory, kFifo };
   struct Case {
-    const char* missing;
+    const char* path;
     int code;
+    bool file;  // a file, which a directory or FIFO may also stand in for
   };
   const Case cases[] = {
-      {"", kDiphoneReady},
-      {"letras", kDiphoneNoDatabase},
-      {"difones", kDiphoneNoDatabase},
-      {"difones/DIFONES2.IND", kDiphoneNoDatabase},
-      {"difones/DIFONES2.DIF", kDiphoneNoDatabase},
-      {"difones/regras.rgr", kDiphoneNoRules},
-      {"difones/portug.exc", kDiphoneNoRules},
+      {"", kDiphoneReady, false},
+      {"letras", kDiphoneNoDatabase, false},
+      {"difones", kDiphoneNoDatabase, false},
+      {"difones/DIFONES2.IND", kDiphoneNoDatabase, true},
+      {"difones/DIFONES2.DIF", kDiphoneNoDatabase, true},
+      {"difones/regras.rgr", kDiphoneNoRules, true},
+      {"difones/portug.exc", kDiphoneNoRules, true},
   };
   for (const Case& c : cases) {
-    WriteVoice({{"$A", 10, 10}});
-    if (*c.missing) std::filesystem::remove_all(dir_ / c.missing);
-    DiphoneVoice voice(sink_);
-    EXPECT_EQ(voice.OpenFrom(letters(), diphones()), c.code) << c.missing;
-    EXPECT_EQ(voice.is_open(), c.code == kDiphoneReady) << c.missing;
-  }
-}
-
-// A directory or a FIFO where a data file belongs is no data file: refused
-// with the same codes as a missing one, never read as empty, never waited on.
-TEST_F(DiphoneVoiceTest, OpenRefusesDataFilesThatAreNotRegularFiles) {
-  struct Case {
-    const char* file;
-    int code;
-  };
-  const Case cases[] = {
-      {"difones/DIFONES2.IND", kDiphoneNoDatabase},
-      {"difones/DIFONES2.DIF", kDiphoneNoDatabase},
-      {"difones/regras.rgr", kDiphoneNoRules},
-      {"difones/portug.exc", kDiphoneNoRules},
-  };
-  for (const Case& c : cases) {
-    for (const bool fifo : {false, true}) {
+    for (const Spoilt how : {Spoilt::kMissing, Spoilt::kDirectory, Spoilt::kFifo}) {
+      if (how != Spoilt::kMissing && !c.file) continue;
       WriteVoice({{"$A", 10, 10}});
-      std::filesystem::remove_all(dir_ / c.file);
-      if (fifo) {
-        ASSERT_EQ(mkfifo((dir_ / c.file).c_str(), 0600), 0);
-      } else {
-        std::filesystem::create_directory(dir_ / c.file);
+      const std::string what = std::string(c.path) + (how == Spoilt::kDirectory ? " as a directory"
+                                                      : how == Spoilt::kFifo    ? " as a FIFO"
+                                                                                : "");
+      if (*c.path) std::filesystem::remove_all(dir_ / c.path);
+      if (how == Spoilt::kDirectory) std::filesystem::create_directory(dir_ / c.path);
+      if (how == Spoilt::kFifo) {
+        ASSERT_EQ(mkfifo((dir_ / c.path).c_str(), 0600), 0) << what;
       }
       DiphoneVoice voice(sink_);
-      EXPECT_EQ(voice.OpenFrom(letters(), diphones()), c.code) << c.file << (fifo ? " as a FIFO" : " as a directory");
-      EXPECT_FALSE(voice.is_open()) << c.file;
-      std::filesystem::remove_all(dir_ / c.file);
+      EXPECT_EQ(voice.OpenFrom(letters(), diphones()), c.code) << what;
+      EXPECT_EQ(voice.is_open(), c.code == kDiphoneReady) << what;
+      if (c.file) std::filesystem::remove_all(dir_ / c.path);
     }
   }
 }
