@@ -6,14 +6,20 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <chrono>
 #include <climits>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "base/console_link.h"
+#include "base/file_descriptor.h"
 #include "base/text_encoding.h"
 #include "base/text_rules.h"
 #include "system/config.h"
@@ -130,6 +136,38 @@ std::optional<uint32_t> ResolveHost(const std::string& host) {
   }
   if (address.s_addr == 0) return std::nullopt;
   return address.s_addr;
+}
+
+std::optional<uint32_t> ResolveHostWaiting(ConsoleLink& console, const std::string& host) {
+  if (host.empty() || IsDigit(static_cast<unsigned char>(host[0]))) return ResolveHost(host);
+  // The resolver cannot be interrupted and may wait a minute and more on a
+  // name server that never answers, so the name is looked up on a thread of
+  // its own while this one waits in steps. A program that ends meanwhile
+  // leaves the thread behind with the state it shares.
+  struct Lookup {
+    FileDescriptor done{eventfd(0, EFD_CLOEXEC)};
+    std::mutex mutex;
+    std::optional<uint32_t> address;
+  };
+  auto lookup = std::make_shared<Lookup>();
+  if (!lookup->done.ok()) return ResolveHost(host);
+  try {
+    std::thread([lookup, host] {
+      const auto address = ResolveHost(host);
+      {
+        const std::lock_guard lock(lookup->mutex);
+        lookup->address = address;
+      }
+      const uint64_t one = 1;
+      WriteAll(lookup->done.get(), std::string_view(reinterpret_cast<const char*>(&one), sizeof one));
+    }).detach();
+  } catch (const std::system_error&) {
+    return ResolveHost(host);
+  }
+  while (WaitStep(console, lookup->done.get(), POLLIN) <= 0) {
+  }
+  const std::lock_guard lock(lookup->mutex);
+  return lookup->address;
 }
 
 std::pair<std::string, uint16_t> ConnectTarget(const std::string& connect_to,
@@ -301,7 +339,7 @@ std::unique_ptr<SocketConnection> Connect(ConsoleLink& console, const Config& co
   local.sin_family = AF_INET;
   if (bind(s.fd(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return nullptr;
   const auto [target_host, target_port] = ConnectTarget(config.ConnectTo(), host, port);
-  const auto address = ResolveHost(target_host);
+  const auto address = ResolveHostWaiting(console, target_host);
   if (!address) return nullptr;
   sockaddr_in remote{};
   remote.sin_family = AF_INET;

@@ -60,6 +60,9 @@ class Socket {
 // The IPv4 address of host in network order: a text that begins with a
 // digit is taken as a dotted address and never looked up by name.
 std::optional<uint32_t> ResolveHost(const std::string& host);
+// The same, the console alive and a signal to end the program acted on
+// while a name is looked up.
+std::optional<uint32_t> ResolveHostWaiting(ConsoleLink& console, const std::string& host);
 
 // Where the configuration sends connections for host:port (CONECTA_EM);
 // host and port themselves when no entry names them.
