@@ -33,6 +33,13 @@ std::string ProgramDirectory() {
   return dir.empty() ? "/" : dir;
 }
 
+// What a blind user hears instead of silence they cannot explain: one line
+// on standard error, two on the console, each within its 80 columns.
+constexpr const char* kNoSoundDevice[] = {
+    "Nenhum dispositivo de som foi encontrado; a voz fica muda.",
+    "Escolha outro com MORVENTA_AUDIO (veja o README).",
+};
+
 }  // namespace
 
 ProgramEnvironment ProgramEnvironment::FromProcess() {
@@ -90,6 +97,20 @@ RuntimeOptions RuntimeOptionsFor(const ProgramEnvironment& env,
   options.x11_display = env.displays.x11;
   for (const auto& p : params) options.params.push_back(BoundaryToAnsi(p));
   return options;
+}
+
+std::vector<std::string> SoundDeviceNotice(const ProgramEnvironment& env, AudioOutput& audio) {
+  if (!SelectsSoundDevice(env.audio)) return {};
+  // The program's own recorded format, which every device plays. A device
+  // that opens is closed again at once: the first sound opens it in its own
+  // format anyway.
+  const int status = audio.Open({11025, 8, 1});
+  audio.Close();
+  if (status != kAudioNoDriver) return {};
+  std::fprintf(stderr, "morventa: %s %s\n", kNoSoundDevice[0], kNoSoundDevice[1]);
+  std::vector<std::string> lines;
+  for (const char* line : kNoSoundDevice) lines.push_back(Ansi(line));
+  return lines;
 }
 
 }  // namespace morventa

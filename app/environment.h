@@ -31,4 +31,11 @@ ConfigLocations LocationsFor(const ProgramEnvironment& env);
 RuntimeOptions RuntimeOptionsFor(const ProgramEnvironment& env,
                                  const std::vector<std::string>& params);
 
+// When the environment chose the sound device (MORVENTA_AUDIO unset) and
+// none can be opened: says so on standard error, before any console covers
+// it, and returns the same words (Windows-1252 lines) for the console to
+// show and speak once it is up. Empty when there is nothing to tell, as when
+// the user chose silence or a file.
+std::vector<std::string> SoundDeviceNotice(const ProgramEnvironment& env, AudioOutput& audio);
+
 }  // namespace morventa

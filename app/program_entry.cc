@@ -1,6 +1,8 @@
 #include "app/program_entry.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "app/environment.h"
 #include "interpreter/run_loop.h"
@@ -17,10 +19,15 @@ constexpr char kCloseError[] = "Erro no fechamento do arquivo";
 int RunScriptProgram(std::string_view title, const std::vector<std::string>& lines,
                      const std::vector<std::string>& params) {
   InstallProgramSignals();
-  Runtime rt(RuntimeOptionsFor(ProgramEnvironment::FromProcess(), params));
+  const ProgramEnvironment env = ProgramEnvironment::FromProcess();
+  RuntimeOptions options = RuntimeOptionsFor(env, params);
+  const std::vector<std::string> sound_notice = SoundDeviceNotice(env, *options.audio);
+  Runtime rt(std::move(options));
   try {
     ResetInterpreter(rt);
     StartUp(rt, title);
+    // Said once the screen is clear, before the script's first word.
+    for (const std::string& line : sound_notice) rt.WriteLineSpoken(line);
     for (size_t i = 0; i < lines.size(); ++i) StoreLine(rt, lines[i], static_cast<int>(i + 1));
     int outcome = ReportOutcome(rt);
     // Lines still waiting in files the script never closed go to the disk
@@ -30,7 +37,7 @@ int RunScriptProgram(std::string_view title, const std::vector<std::string>& lin
       rt.speech.WaitUtterance();
       outcome = 1;
     }
-    rt.console.EndProgram(outcome == 0);
+    rt.EndProgram(outcome == 0);
     return outcome;
   } catch (const ConsoleClosed&) {
     // Closed while the error report waited for Enter: the run had failed.

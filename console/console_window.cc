@@ -99,6 +99,27 @@ void ConsoleWindow::EnsureConsole() {
 
 void ConsoleWindow::NotifyCursor() {
   if (front_end_) front_end_->CursorChanged(cursor_column_, cursor_row_, awaiting_key_);
+  // Where the strip goes is settled when the user is waited for: drawing a
+  // menu or a field moves the cursor across rows, and a strip jumping after
+  // it would only flicker.
+  if (awaiting_key_) PlaceMagnifier();
+}
+
+bool ConsoleWindow::MagnifierAtBottom(int factor) const {
+  // The strip is drawn over the top rows, as designed, except when it would
+  // cover the row the user is working on or the one just above it, where
+  // what they answer asks its question (the translator's prompt, written
+  // just below a menu): then it goes over the lowest rows, which cannot
+  // reach those two, the strip being at most ten rows high.
+  return cursor_row_ <= factor;
+}
+
+void ConsoleWindow::PlaceMagnifier() {
+  if (!magnifier_shown_ || !front_end_) return;
+  const bool at_bottom = MagnifierAtBottom(magnifier_shown_->factor);
+  if (at_bottom == magnifier_shown_->at_bottom) return;
+  magnifier_shown_->at_bottom = at_bottom;
+  front_end_->MoveMagnifier(at_bottom);
 }
 
 void ConsoleWindow::NewLine(int& left, int& right) {
@@ -337,6 +358,7 @@ std::string ConsoleWindow::ClipboardGet(size_t max) {
 void ConsoleWindow::MagnifierSet(int factor, const MagnifierColours& colours) {
   EnsureConsole();
   if (magnifier_factor_ != 0 && factor == 0 && front_end_) front_end_->HideMagnifier();
+  if (factor == 0) magnifier_shown_.reset();
   magnifier_factor_ = std::clamp(factor, 0, 10);
   magnifier_colours_ = colours;
   magnifier_first_ = 1;
@@ -360,10 +382,14 @@ void ConsoleWindow::MagnifierShow(std::string_view ansi_text, int position) {
   if (static_cast<size_t>(s - 1) < ansi_text.size()) view.text = ansi_text.substr(s - 1, shown);
   view.text.resize(shown, ' ');
   if (p > 1 && p - 1 >= s && p - 1 < s + shown) view.highlight = p - 1 - s;
+  // A strip already up stays where it is until the next wait for a key.
+  view.at_bottom = magnifier_shown_ ? magnifier_shown_->at_bottom : MagnifierAtBottom(view.factor);
+  magnifier_shown_ = view;
   front_end_->ShowMagnifier(view);
 }
 
 void ConsoleWindow::MagnifierHide() {
+  magnifier_shown_.reset();
   if (front_end_) front_end_->HideMagnifier();
 }
 
@@ -411,10 +437,10 @@ void ConsoleWindow::CloseConsole() {
   throw ConsoleClosed{};
 }
 
-void ConsoleWindow::EndProgram(bool normal_end) {
+void ConsoleWindow::EndProgram(bool normal_end, bool keep_last_screen) {
   if (!front_end_) return;
   if (normal_end) SetTitle("Programa terminado");
-  front_end_->Close(normal_end);
+  front_end_->Close(normal_end && keep_last_screen);
   front_end_.reset();
   closing_ = true;
 }

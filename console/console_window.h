@@ -101,6 +101,10 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   void MagnifierShow(std::string_view ansi_text, int position);
   void MagnifierHide();
   int magnifier_factor() const { return magnifier_factor_; }
+  // Whether the strip now lies over the lowest rows: it leaves the top ones
+  // whenever the cursor's row, or the row just above it, is among them when
+  // a key is awaited (or when the strip first shows).
+  bool magnifier_at_bottom() const { return magnifier_shown_ && magnifier_shown_->at_bottom; }
 
   // One picture over the text. A load replaces the picture only when the
   // file is a BMP the loader takes, and puts it at 0, 0; positions are window
@@ -125,8 +129,12 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   // A close asked for by the user or by a signal; cheap enough to test on
   // every script line.
   bool close_requested() const;
-  // The normal end of the program, or an end after an error.
-  void EndProgram(bool normal_end);
+  // The normal end of the program, or an end after an error. A window keeps
+  // the last screen after a normal end unless told not to.
+  void EndProgram(bool normal_end, bool keep_last_screen = true);
+  // Whether, after a normal end, the last screen stays up until the user
+  // closes it (a window does; a terminal is given back at once).
+  bool KeepsLastScreen() const { return front_end_ && front_end_->KeepsLastScreen(); }
 
   // ConsoleEvents, called by the front end while it is pumped.
   void CharTyped(uint8_t ch, Modifiers mods) override;
@@ -142,6 +150,8 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   void NewLine(int& left, int& right);
   void Pump(int timeout_ms);
   void NotifyCursor();
+  void PlaceMagnifier();
+  bool MagnifierAtBottom(int factor) const;
   Clipboard& TheClipboard();
 
   const Config& config_;
@@ -166,6 +176,7 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   int magnifier_factor_ = 0;
   MagnifierColours magnifier_colours_;
   int magnifier_first_ = 1;  // first text index shown, kept between shows
+  std::optional<MagnifierView> magnifier_shown_;  // the strip on the screen
   std::optional<Picture> picture_;
   ToneGenerator tone_;
   std::vector<std::pair<int, std::function<void()>>> pump_hooks_;

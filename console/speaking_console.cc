@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "base/text_encoding.h"
 #include "base/text_rules.h"
+#include "console/key_codes.h"
 
 namespace morventa {
 
@@ -35,5 +37,30 @@ void SpeakingConsole::WriteLineSpoken(std::string_view ansi_text) {
 }
 
 void SpeakingConsole::WriteNumberSpoken(int64_t n) { WriteSpoken(DecimalText(n)); }
+
+void SpeakingConsole::EndProgram(bool normal_end) {
+  bool closed_by_key = false;
+  if (normal_end && console.KeepsLastScreen()) {
+    console.SetTitle("Programa terminado");
+    // Keys typed ahead and never read would cut the sentence short.
+    console.key_queue().Clear();
+    try {
+      speech.SpeakText(Ansi("Programa terminado. Feche a janela para sair."));
+      speech.WaitUtterance();
+    } catch (const ConsoleClosed&) {
+      // Closed while it was said: the user needed no more telling, and the
+      // program ended normally all the same.
+      return;
+    }
+    // Enter or Escape while the sentence was said closes the window at once.
+    KeyQueue& keys = console.key_queue();
+    while (!keys.empty()) {
+      const uint8_t key = keys.Pop();
+      if (key == kKeyExtended && !keys.empty()) keys.Pop();
+      else if (key == kKeyEnter || key == kKeyEscape) closed_by_key = true;
+    }
+  }
+  console.EndProgram(normal_end, !closed_by_key);
+}
 
 }  // namespace morventa

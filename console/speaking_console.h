@@ -62,6 +62,11 @@ class SpeakingConsole {
   void WriteSpoken(std::string_view ansi_text);
   void WriteLineSpoken(std::string_view ansi_text);
   void WriteNumberSpoken(int64_t n);
+
+  // The end of the program (ConsoleWindow::EndProgram). After a normal end
+  // in a window that stays up, the user is told so and how to leave, since
+  // the title says it only to those who can see it.
+  void EndProgram(bool normal_end);
 };
 
 }  // namespace morventa

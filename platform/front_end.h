@@ -112,6 +112,10 @@ struct MagnifierView {
   int highlight_colour = 3;
   std::string text;    // exactly 80 / factor Windows-1252 characters
   int highlight = -1;  // index in text of the character drawn highlighted, -1 none
+  // Over the lowest rows instead of the top ones, where it would hide the
+  // cursor's row or the prompt above it. Either way the strip covers at most
+  // `factor` rows.
+  bool at_bottom = false;
 };
 
 class ConsoleFrontEnd {
@@ -143,6 +147,8 @@ class ConsoleFrontEnd {
   // enlarge text and leaves it undrawn). Hiding gives the grid back.
   virtual void ShowMagnifier(const MagnifierView& /*view*/) {}
   virtual void HideMagnifier() {}
+  // The strip shown moves, unchanged, over the lowest rows or back to the top.
+  virtual void MoveMagnifier(bool /*at_bottom*/) {}
   // One picture drawn over the text at (x, y) in window pixels until it is
   // cleared or replaced; a terminal cannot show it.
   virtual void ShowPicture(const Picture& /*picture*/, int /*x*/, int /*y*/) {}
@@ -156,8 +162,11 @@ class ConsoleFrontEnd {
   // Modifier keys held now, as far as the front end knows.
   virtual Modifiers HeldModifiers() const { return {}; }
   // The program ends: normal_end says whether the script ended without error.
-  // A window keeps showing "Programa terminado"; a terminal is restored.
+  // A window keeps showing "Programa terminado" until the user closes it
+  // (Escape and Enter close it too); a terminal is restored.
   virtual void Close(bool normal_end) = 0;
+  // Whether a normal end leaves the last screen up until the user closes it.
+  virtual bool KeepsLastScreen() const { return false; }
 };
 
 using FrontEndFactory = std::function<std::unique_ptr<ConsoleFrontEnd>()>;

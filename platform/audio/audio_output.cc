@@ -10,14 +10,25 @@ bool PlayableFormat(const AudioFormat& format) {
          format.rate <= 384000;
 }
 
+namespace {
+
+constexpr std::string_view kFilePrefix = "file:";
+
+bool SelectsFile(std::string_view selection) {
+  return selection.starts_with(kFilePrefix) && selection.size() > kFilePrefix.size();
+}
+
+}  // namespace
+
+bool SelectsSoundDevice(std::string_view selection) {
+  // Anything but the two others, "device" included, is the sound device: a
+  // mistyped value should still let the user hear the program.
+  return selection != "null" && !SelectsFile(selection);
+}
+
 std::unique_ptr<AudioOutput> MakeAudioOutput(std::string_view selection) {
-  constexpr std::string_view kFilePrefix = "file:";
   if (selection == "null") return MakeNullAudioOutput();
-  if (selection.starts_with(kFilePrefix) && selection.size() > kFilePrefix.size()) {
-    return MakeFileAudioOutput(std::string(selection.substr(kFilePrefix.size())));
-  }
-  // Anything else, "device" included, is the sound device: a mistyped value
-  // should still let the user hear the program.
+  if (SelectsFile(selection)) return MakeFileAudioOutput(std::string(selection.substr(kFilePrefix.size())));
   return MakeDeviceAudioOutput();
 }
 

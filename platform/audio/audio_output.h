@@ -68,6 +68,9 @@ class AudioOutput {
 
 // The backend a MORVENTA_AUDIO value names (see above).
 std::unique_ptr<AudioOutput> MakeAudioOutput(std::string_view selection);
+// Whether that backend is the sound device: only then can a missing device
+// be worth telling the user about.
+bool SelectsSoundDevice(std::string_view selection);
 // The same for a second stream of sound beside the main one (the console's
 // tone), which gives its name: with "file:PATH" it goes to its own file, PATH
 // with ".NAME" before the extension.

@@ -2,7 +2,13 @@
 // ALSA underneath. Blocks are pushed into SDL's queue; a block has finished
 // once the device has pulled all its bytes out of that queue, which polling
 // the queued amount tells.
+//
+// The sound libraries underneath must never print: in a terminal their text
+// lands over the grid, in a pipe it buries what the program says, and a
+// blind user learns nothing from it. What a missing device means is told by
+// the program itself, once, in Portuguese.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <deque>
 #include <utility>
@@ -15,6 +21,30 @@ namespace {
 // Frames per device buffer: small, so that a block counted as finished is
 // heard within a few milliseconds.
 constexpr Uint16 kDeviceBufferFrames = 512;
+
+// alsa-lib's error handler, as <alsa/error.h> declares it.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err,
+                                  const char* fmt, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler handler);
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// alsa-lib prints every failure on standard error by default: with no sound
+// card, eight lines ("cannot find card '0'" and its consequences) for every
+// sound the program tries to play. Its handler is one for the whole process,
+// so it is set in the very library SDL uses: the same soname opened here is
+// the one SDL linked or will open, and the handle is kept so that the library
+// (and with it the handler) stays loaded for the rest of the run. Without
+// alsa-lib there is nothing to silence.
+void SilenceAlsa() {
+  static const bool silenced = [] {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return false;
+    auto set_handler = reinterpret_cast<AlsaSetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    return set_handler && set_handler(IgnoreAlsaError) == 0;
+  }();
+  (void)silenced;
+}
 
 class DeviceAudioOutput : public AudioOutput {
  public:
@@ -106,6 +136,7 @@ class DeviceAudioOutput : public AudioOutput {
     if (sdl_started_) return true;
     // Without any sound system there is nothing to retry during the run.
     if (sdl_failed_) return false;
+    SilenceAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       sdl_failed_ = true;
       return false;

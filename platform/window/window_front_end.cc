@@ -110,37 +110,55 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   void Open(const TextGrid& grid, const ColourMap& colours) override {
     grid_ = &grid;
     colours_ = &colours;
-    SDL_Rect work{0, 0, 1024, 734};
-    if (SDL_GetDisplayUsableBounds(0, &work) != 0) work = {0, 0, 1024, 734};
+    const int display = PointerDisplay();
+    SDL_Rect work = WorkArea(display);
     // Without sizes in the configuration the letters grow with the desktop,
     // so that 80 x 25 cells fill about the same part of any screen.
     font_request_.face_utf8 = AnsiToUtf8(video_.font_face);
     font_request_.weight = video_.letter_weight;
     font_request_.letter_width = video_.letter_width > 0 ? video_.letter_width : std::max(1, work.w * 13 / 1024);
     font_request_.letter_height = video_.letter_height > 0 ? video_.letter_height : std::max(1, work.h * 28 / 734);
-    font_ = ConsoleFont::Open(font_request_);
-    if (!font_) {
+    if (!FitFont(work, Borders{})) {
       std::fprintf(stderr, "morventa: nenhuma fonte pôde ser aberta para a janela do console\n");
       failed_ = true;
       return;
     }
-    cell_w_ = font_->cell_width();
-    cell_h_ = font_->cell_height();
-    const int width = kColumns * cell_w_;
-    const int height = kRows * cell_h_;
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (!video_.normal_size) flags |= SDL_WINDOW_MAXIMIZED;
-    window_ = SDL_CreateWindow(ExecutablePath().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               width, height, flags);
+    const SDL_Point at = Centred(work, Borders{});
+    window_ = SDL_CreateWindow(ExecutablePath().c_str(), at.x, at.y, kColumns * cell_w_, kRows * cell_h_, flags);
     if (!window_) {
       std::fprintf(stderr, "morventa: a janela do console não pôde ser criada: %s\n", SDL_GetError());
       failed_ = true;
       return;
     }
+    // Only the window on the desktop tells which monitor the window manager
+    // chose and how wide a frame it put around it: fit again to those.
+    Borders borders;
+    if (SDL_GetWindowBordersSize(window_, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0) {
+      borders = Borders{};
+    }
+    const int shown_on = SDL_GetWindowDisplayIndex(window_);
+    const bool moved = shown_on >= 0 && shown_on != display;
+    if (moved) work = WorkArea(shown_on);
+    if (moved || !(borders == Borders{}) || !Fits(work, borders)) {
+      if (!Fits(work, borders) && !FitFont(work, borders)) {
+        std::fprintf(stderr, "morventa: nenhuma fonte pôde ser aberta para a janela do console\n");
+        failed_ = true;
+        return;
+      }
+      // A maximised window is placed by the window manager, and the grid
+      // bounds it below.
+      if (video_.normal_size) {
+        SDL_SetWindowSize(window_, kColumns * cell_w_, kRows * cell_h_);
+        const SDL_Point centre = Centred(work, borders);
+        SDL_SetWindowPosition(window_, centre.x, centre.y);
+      }
+    }
+    const int width = kColumns * cell_w_;
+    const int height = kRows * cell_h_;
     // The window never grows beyond the grid; a maximised window is the grid.
-    SDL_Rect screen{0, 0, width, height};
-    SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen);
-    SDL_SetWindowMaximumSize(window_, std::min(width, screen.w), std::min(height, screen.h));
+    SDL_SetWindowMaximumSize(window_, width, height);
     SDL_SetWindowMinimumSize(window_, 16 * cell_w_, 4 * cell_h_);
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     text_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32,
@@ -223,7 +241,9 @@ class WindowFrontEnd : public ConsoleFrontEnd {
       if (!magnifier_font_) return;
     }
     const int w = magnifier_font_->cell_width();
-    const int h = magnifier_font_->cell_height();
+    // A face's line may come out taller than factor rows; the strip never
+    // covers more, so that the row it was moved away from stays in sight.
+    const int h = std::min(magnifier_font_->cell_height(), view.factor * cell_h_);
     HideMagnifier();
     strip_ = SDL_CreateRGBSurfaceWithFormat(0, std::max<int>(1, view.text.size() * w), h, 32,
                                             text_->format->format);
@@ -234,12 +254,20 @@ class WindowFrontEnd : public ConsoleFrontEnd {
       DrawGlyph(*magnifier_font_, strip_, static_cast<unsigned char>(view.text[i]), colour,
                 static_cast<int>(i) * w, 0, w, h);
     }
-    Mark({0, 0, strip_->w, strip_->h});
+    strip_at_ = {0, 0, strip_->w, strip_->h};
+    MoveMagnifier(view.at_bottom);
+  }
+
+  void MoveMagnifier(bool at_bottom) override {
+    if (!strip_) return;
+    Mark(strip_at_);
+    strip_at_.y = at_bottom ? kRows * cell_h_ - strip_at_.h : 0;
+    Mark(strip_at_);
   }
 
   void HideMagnifier() override {
     if (!strip_) return;
-    Mark({0, 0, strip_->w, strip_->h});
+    Mark(strip_at_);
     SDL_FreeSurface(strip_);
     strip_ = nullptr;
   }
@@ -303,6 +331,8 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     return {(m & KMOD_SHIFT) != 0, (m & KMOD_CTRL) != 0, (m & KMOD_ALT) != 0};
   }
 
+  bool KeepsLastScreen() const override { return window_ != nullptr; }
+
   void Close(bool normal_end) override {
     if (!window_) return;
     if (normal_end) {
@@ -314,6 +344,11 @@ class WindowFrontEnd : public ConsoleFrontEnd {
       while (!EndingSignalled()) {
         if (!SDL_WaitEventTimeout(&event, kSignalCheckMs)) continue;
         if (event.type == SDL_QUIT) break;
+        // Told that the program ended, a blind user closes it from the keyboard.
+        if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+          const SDL_Keycode sym = event.key.keysym.sym;
+          if (sym == SDLK_ESCAPE || sym == SDLK_RETURN || sym == SDLK_KP_ENTER) break;
+        }
         if (event.type != SDL_WINDOWEVENT) continue;
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) break;
         MarkAll();
@@ -324,6 +359,65 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
  private:
+  // The frame the window manager draws around the window.
+  struct Borders {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    bool operator==(const Borders&) const = default;
+  };
+
+  // The monitor the user is at: the one under the pointer.
+  static int PointerDisplay() {
+    SDL_Point pointer{0, 0};
+    SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect bounds;
+      if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&pointer, &bounds)) return i;
+    }
+    return 0;
+  }
+
+  // The part of a monitor that panels and docks leave to windows.
+  static SDL_Rect WorkArea(int display) {
+    SDL_Rect work{0, 0, 1024, 734};
+    if (SDL_GetDisplayUsableBounds(display, &work) != 0 || work.w <= 0 || work.h <= 0) work = {0, 0, 1024, 734};
+    return work;
+  }
+
+  bool Fits(const SDL_Rect& work, const Borders& b) const {
+    return kColumns * cell_w_ + b.left + b.right <= work.w && kRows * cell_h_ + b.top + b.bottom <= work.h;
+  }
+
+  // Opens the console's font with the cell shrunk until the grid and its
+  // frame fit the work area: at 1024 x 768 the design's 13-pixel cell makes
+  // the grid wider than the screen, and a user who cannot see column 80
+  // cannot read the screen at all. The cell never grows here.
+  bool FitFont(const SDL_Rect& work, const Borders& b) {
+    const int most_w = std::max(1, (work.w - b.left - b.right) / kColumns);
+    const int most_h = std::max(1, (work.h - b.top - b.bottom) / kRows);
+    font_request_.letter_width = std::min(font_request_.letter_width, most_w);
+    for (;;) {
+      font_.reset();
+      font_ = ConsoleFont::Open(font_request_);
+      if (!font_) return false;
+      cell_w_ = font_->cell_width();
+      cell_h_ = font_->cell_height();
+      if (cell_h_ <= most_h || font_request_.letter_height <= 1) return true;
+      // A face's line is a little taller than the letters asked of it: ask
+      // for less in that proportion, and at least one pixel less each time.
+      font_request_.letter_height = std::max(
+          1, std::min(font_request_.letter_height - 1, font_request_.letter_height * most_h / cell_h_));
+    }
+  }
+
+  // Where the window's inside goes for the window and its frame to stand
+  // in the middle of the work area; never left of or above it.
+  SDL_Point Centred(const SDL_Rect& work, const Borders& b) const {
+    const int outer_w = kColumns * cell_w_ + b.left + b.right;
+    const int outer_h = kRows * cell_h_ + b.top + b.bottom;
+    return {work.x + std::max(0, (work.w - outer_w) / 2) + b.left,
+            work.y + std::max(0, (work.h - outer_h) / 2) + b.top};
+  }
+
   void Destroy() {
     SDL_FreeSurface(strip_);
     SDL_FreeSurface(picture_);
@@ -410,7 +504,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
       SDL_BlitSurface(picture_, nullptr, screen, &at);
     }
     if (strip_) {
-      SDL_Rect at{0, 0, strip_->w, strip_->h};
+      SDL_Rect at = strip_at_;
       SDL_BlitSurface(strip_, nullptr, screen, &at);
     }
     SDL_SetClipRect(screen, nullptr);
@@ -537,6 +631,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   SDL_Window* window_ = nullptr;
   SDL_Surface* text_ = nullptr;
   SDL_Surface* strip_ = nullptr;
+  SDL_Rect strip_at_{};
   SDL_Surface* picture_ = nullptr;
   SDL_Rect picture_at_{};
   bool full_repaint_ = true;

@@ -48,6 +48,7 @@ class PacedFrontEnd : public ConsoleFrontEnd {
   void Beep() override {}
   void ShowMagnifier(const MagnifierView& view) override { display_->magnifier.push_back(view); }
   void HideMagnifier() override { ++display_->magnifier_hides; }
+  void MoveMagnifier(bool at_bottom) override { display_->magnifier_moves.push_back(at_bottom); }
 
   void WaitEvents(ConsoleEvents& sink, int timeout_ms) override {
     if (timeout_ms >= 0) return;  // only a wait for a key gets the next one

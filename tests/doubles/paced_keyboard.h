@@ -20,6 +20,8 @@ struct PacedDisplay {
   std::string text;  // every byte written to the grid, Windows-1252
   std::vector<MagnifierView> magnifier;
   int magnifier_hides = 0;
+  // Every move of the strip shown: true to the lowest rows, false to the top.
+  std::vector<bool> magnifier_moves;
   // One console event per key still to press.
   std::deque<std::function<void(ConsoleEvents&)>> keys;
   // Keys pressed so far.

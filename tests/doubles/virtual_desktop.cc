@@ -210,6 +210,14 @@ void VirtualDesktop::Activate(unsigned long window) {
   XSync(d, False);
 }
 
+void VirtualDesktop::SetWorkArea(int x, int y, int width, int height) {
+  Display* d = Dpy(display_);
+  const long area[4] = {x, y, width, height};
+  XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_WORKAREA", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(area), 4);
+  XSync(d, False);
+}
+
 void VirtualDesktop::MovePointer(int x, int y) {
   Display* d = Dpy(display_);
   XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, x, y);
@@ -294,6 +302,18 @@ WindowImage VirtualDesktop::Capture(unsigned long window) {
       image.pixels[static_cast<size_t>(y) * image.width + col] = XGetPixel(x, col, y) & 0xFFFFFF;
   XDestroyImage(x);
   return image;
+}
+
+VirtualDesktop::Placement VirtualDesktop::WindowPlacement(unsigned long window) {
+  Display* d = Dpy(display_);
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(d, window, &attrs)) return {};
+  Placement p;
+  Window child;
+  if (!XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &p.x, &p.y, &child)) return {};
+  p.width = attrs.width;
+  p.height = attrs.height;
+  return p;
 }
 
 bool VirtualDesktop::WindowExists(unsigned long window) {

@@ -44,6 +44,8 @@ class VirtualDesktop {
   // top border) and which window is active (0: none).
   void SetFrameExtents(unsigned long window, int left, int top);
   void Activate(unsigned long window);
+  // What a panel leaves to windows (_NET_WORKAREA on the root window).
+  void SetWorkArea(int x, int y, int width, int height);
   void MovePointer(int x, int y);
 
   // The visible top-level window of a process (its _NET_WM_PID), waiting up
@@ -60,6 +62,11 @@ class VirtualDesktop {
                       int timeout_ms);
   WindowImage Capture(unsigned long window);
   bool WindowExists(unsigned long window);
+  // Where a window's inside lies on the screen; all 0 when it is gone.
+  struct Placement {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  Placement WindowPlacement(unsigned long window);
 
   // What a user does: give a window the keyboard, press keys ("a",
   // "ctrl+Return", "shift+Insert", "ccedilla": keysym names joined by "+";

@@ -1,7 +1,8 @@
-// The real quintera with its console in a window on a virtual X server: the
-// window chosen when a display answers, typed keys reaching the script, the
-// caret while a key is awaited, the end of the program by closing the window
-// or by a signal, and the last screen kept after a normal end.
+// The real quintera with its console in a window on a virtual X server of
+// 1024 x 768: the window chosen when a display answers, fitting the work area
+// whatever the font, typed keys reaching the script, the caret while a key is
+// awaited, the end of the program by closing the window or by a signal, and
+// the last screen kept after a normal end, told and closed from the keyboard.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -141,10 +143,89 @@ TEST_F(WindowProgram, AfterANormalEndTheLastScreenStaysUntilTheWindowIsClosed) {
   EXPECT_TRUE(Running());
   const WindowImage image = desktop_.Capture(window_);
   EXPECT_GT(image.Count(0, 0, 8 * cell_w_, cell_h_, 0xFFFFFF), 0) << "the text is still shown";
-  desktop_.PressKeys("Return");
-  EXPECT_TRUE(Running()) << "keys do nothing any more";
   desktop_.CloseWindow(window_);
   EXPECT_EQ(ExitStatus(), kNormalEnd);
+}
+
+// A blind user cannot read the title: the end is said, once, and the keys
+// that end things elsewhere close the window; other keys do nothing.
+TEST_F(WindowProgram, AfterANormalEndTheUserIsToldAndEscapeOrEnterClosesTheWindow) {
+  constexpr char kEnd[] = "fala: Programa terminado. Feche a janela para sair.\n";
+  for (const char* key : {"Escape", "Return", "KP_Enter"}) {
+    SCOPED_TRACE(key);
+    fs::remove(home_ + "/fala.txt");
+    Start("escreve \"até logo\"\n");
+    ASSERT_TRUE(WaitTitle("Programa terminado"));
+    desktop_.Focus(window_);
+    desktop_.PressKeys("a");
+    desktop_.PressKeys("space");
+    EXPECT_TRUE(Running()) << "other keys do nothing";
+    desktop_.PressKeys(key);
+    EXPECT_EQ(ExitStatus(), kNormalEnd);
+    const std::string said = ReadFile(home_ + "/fala.txt");
+    size_t times = 0;
+    for (size_t at = said.find(kEnd); at != std::string::npos; at = said.find(kEnd, at + 1)) ++times;
+    EXPECT_EQ(times, 1u) << said;
+    EXPECT_LT(said.find("fala: até logo"), said.find(kEnd)) << said;
+  }
+}
+
+// At 1024 x 768 the design's cell (13 pixels wide there) makes the grid wider
+// than the screen; whatever the font, the window fits the work area of its
+// monitor, centred, with every column on the screen.
+struct Area {
+  int x, y, w, h;
+};
+
+struct FitCase {
+  const char* what;
+  const char* ini;
+  Area work;  // {0, 0, 0, 0}: no panel, the whole screen
+};
+
+TEST_F(WindowProgram, TheWindowFitsTheWorkAreaWithEveryColumnOnTheScreen) {
+  const FitCase cases[] = {
+      {"the design's cell from the screen's size", "[VIDEO]\nFONTE=DejaVu Sans Mono\n", {0, 0, 0, 0}},
+      {"letters larger than the screen", "[VIDEO]\nFONTE=DejaVu Sans Mono\nLARGURALETRA=20\nALTURALETRA=48\n",
+       {0, 0, 0, 0}},
+      {"a face the system lacks", "[VIDEO]\nFONTE=Lucida Console\nLARGURALETRA=14\nALTURALETRA=30\n", {0, 0, 0, 0}},
+      {"a panel above and a dock at the left", "[VIDEO]\nFONTE=DejaVu Sans Mono\n", {64, 40, 960, 700}},
+  };
+  // Column 1 and column 80 of the first and the last row hold a letter.
+  const std::string row = "W" + std::string(78, '.') + "W";
+  for (const FitCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(home_ + "/config/Orbela/Orbela.ini", c.ini);
+    Area work = c.work;
+    if (work.w == 0) {
+      work = {0, 0, 1024, 768};
+    } else {
+      desktop_.SetWorkArea(work.x, work.y, work.w, work.h);
+    }
+    Start("escreve \"" + row + "\" &\ntela @1,25\nescreve \"" + row + "\" &\ntitulo \"pronto\"\nle tecla k\n");
+    ASSERT_TRUE(WaitTitle("pronto"));
+    const VirtualDesktop::Placement at = desktop_.WindowPlacement(window_);
+    EXPECT_GE(at.x, work.x);
+    EXPECT_GE(at.y, work.y);
+    EXPECT_LE(at.x + at.width, work.x + work.w);
+    EXPECT_LE(at.y + at.height, work.y + work.h);
+    // Centred, to the pixel that an odd difference leaves.
+    EXPECT_LE(std::abs((at.x - work.x) - (work.x + work.w - at.x - at.width)), 1);
+    EXPECT_LE(std::abs((at.y - work.y) - (work.y + work.h - at.y - at.height)), 1);
+    // The window is the grid, and the letters of both edges are drawn.
+    EXPECT_EQ(at.width, 80 * cell_w_);
+    EXPECT_EQ(at.height, 25 * cell_h_);
+    const WindowImage image = desktop_.Capture(window_);
+    ASSERT_EQ(image.width, at.width);
+    for (const int r : {0, 24}) {
+      EXPECT_GT(image.Count(0, r * cell_h_, cell_w_, cell_h_, 0xFFFFFF), 0) << "column 1, row " << r + 1;
+      EXPECT_GT(image.Count(79 * cell_w_, r * cell_h_, cell_w_, cell_h_, 0xFFFFFF), 0) << "column 80, row " << r + 1;
+    }
+    desktop_.CloseWindow(window_);
+    EXPECT_EQ(ExitStatus(), kConsoleClosed);
+    if (pidfd_ >= 0) close(pidfd_);
+    pidfd_ = -1;
+  }
 }
 
 TEST_F(WindowProgram, MorventaConsoleChoosesTheStreamEvenWithADisplay) {

@@ -49,6 +49,108 @@ const StripCase kStrips[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Console, Magnifier, ::testing::ValuesIn(kStrips));
 
+// The strip lies over the top rows, as designed, except when the cursor's
+// row, or the row just above it (where a prompt stands), is among them: then
+// it lies over the lowest ones.
+struct PlaceCase {
+  const char* what;
+  int factor;
+  int cursor_row;
+  bool at_bottom;
+};
+
+class MagnifierPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(MagnifierPlace, TheStripNeverCoversTheCursorsRow) {
+  const PlaceCase& c = GetParam();
+  PacedRuntime t;
+  auto& console = t.rt().console;
+  console.MagnifierSet(c.factor, {});
+  console.MoveCursor(1, c.cursor_row);
+  console.MagnifierShow("abcdefghijklmnopqrstuvwxyz", 1);
+  ASSERT_EQ(t.display().magnifier.size(), 1u);
+  EXPECT_EQ(t.display().magnifier[0].at_bottom, c.at_bottom);
+  EXPECT_EQ(console.magnifier_at_bottom(), c.at_bottom);
+}
+
+const PlaceCase kPlaces[] = {
+    {"cursor on row 2 under a strip of two rows", 2, 2, true},
+    {"cursor on row 1", 1, 1, true},
+    {"cursor just below the strip, its prompt under it", 2, 3, true},
+    {"cursor and the row above below the strip", 2, 4, false},
+    {"ten rows over the cursor on row 10", 10, 10, true},
+    {"cursor on row 12, two below ten rows", 10, 12, false},
+    {"cursor on the last row", 8, 25, false},
+};
+INSTANTIATE_TEST_SUITE_P(Console, MagnifierPlace, ::testing::ValuesIn(kPlaces));
+
+// Drawing moves the cursor across rows; the strip moves only when a key is
+// awaited with the cursor under it, and stays put otherwise.
+TEST(Magnifier, TheStripMovesWhenAKeyIsAwaitedUnderIt) {
+  PacedRuntime t;
+  auto& console = t.rt().console;
+  console.MagnifierSet(3, {});
+  console.MoveCursor(1, 12);
+  console.MagnifierShow("abcdefghijklmnopqrstuvwxyz", 5);
+  t.Press("xyz");
+  console.MoveCursor(1, 2);  // passing through: nothing moves yet
+  EXPECT_TRUE(t.display().magnifier_moves.empty());
+  console.MoveCursor(1, 12);
+  console.TakeKey();  // awaited below the strip: it stays
+  console.MoveCursor(1, 2);
+  console.TakeKey();  // awaited under it: down it goes
+  console.MagnifierShow("abcdefghijklmnopqrstuvwxyz", 6);  // and a new show stays there
+  console.MoveCursor(1, 24);
+  console.TakeKey();  // the lowest rows: back to the top
+  EXPECT_EQ(t.display().magnifier_moves, (std::vector<bool>{true, false}));
+  ASSERT_EQ(t.display().magnifier.size(), 2u);
+  EXPECT_FALSE(t.display().magnifier[0].at_bottom);
+  EXPECT_TRUE(t.display().magnifier[1].at_bottom);
+  // Hidden, it is not brought back by the cursor.
+  console.MagnifierHide();
+  console.MoveCursor(1, 1);
+  t.Press("w");
+  console.TakeKey();
+  EXPECT_EQ(t.display().magnifier_moves.size(), 2u);
+  EXPECT_FALSE(console.magnifier_at_bottom());
+}
+
+// The translator's prompt after a menu, with AMPLIACAO=2: every time the
+// user is waited for, the strip covers neither the line being typed nor the
+// prompt just above it.
+TEST(Magnifier, ThePromptAfterAMenuStaysInSight) {
+  PacedRuntime t;
+  std::ofstream(t.rt().config.ConfigDirectory() + "/Orbela.ini")
+      << "[BAIXAVISAO]\nAMPLIACAO=2\n[TRADUTOR]\nDIRLETRAS=" << MORVENTA_SOUND_DIR << "/letras\nDIRDIFONES="
+      << MORVENTA_SOUND_DIR << "/difones\n";
+  t.rt().StartSpeech(0, "");
+  t.rt().console.ClearScreen();
+  t.Press("<Enter>ab<Enter>");
+  int prompt_row = 0;
+  int editor_waits = 0;
+  t.display().on_key_wait = [&] {
+    auto& console = t.rt().console;
+    for (int r = 1; r <= kRows; ++r) {
+      if (t.Row(r).starts_with("Digite o texto a traduzir:")) prompt_row = r;
+    }
+    if (prompt_row == 0) return;  // still in the menu
+    ++editor_waits;
+    const int first = console.magnifier_at_bottom() ? kRows - 1 : 1;
+    const int last = console.magnifier_at_bottom() ? kRows : 2;
+    const std::string where = "cursor on row " + std::to_string(console.CursorRow()) + ", prompt on row " +
+                              std::to_string(prompt_row) + ", strip over rows " + std::to_string(first) + "-" +
+                              std::to_string(last);
+    EXPECT_FALSE(console.CursorRow() >= first && console.CursorRow() <= last) << where;
+    EXPECT_FALSE(prompt_row >= first && prompt_row <= last) << where;
+  };
+  ASSERT_TRUE(t.Lines({"menu cria 1 1 25 3", "menu adiciona \"Traduzir frases\"", "menu adiciona \"Traduzir arquivo\"",
+                       "menu adiciona \"Traduzir da área de transferência\"", "menu executa $n $l $t", "menu termina",
+                       "escreve", "escreve \"Digite o texto a traduzir:\"", "le $texto"}));
+  EXPECT_EQ(t.Var("$texto"), "ab");
+  EXPECT_EQ(editor_waits, 3);
+  EXPECT_FALSE(t.display().magnifier.empty());
+}
+
 TEST(Magnifier, SettingTheFactorAgainStartsAtTheTextsBeginning) {
   PacedRuntime t;
   auto& console = t.rt().console;

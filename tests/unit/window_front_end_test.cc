@@ -172,6 +172,7 @@ TEST_F(WindowOnX, ScrollingMovesTheRowsUpAndOpensARowInTheCurrentBackground) {
 TEST_F(WindowOnX, MagnifierStripShowsTheTextEnlargedWithTheCharacterBeforeThePositionHighlighted) {
   Open();
   console().PutText("texto normal");
+  console().MoveCursor(1, 20);  // well below the strip
   console().MagnifierSet(8, {14, 6, 3});
   console().MagnifierShow("abcdefghijklmnopqrstuvwxyz", 5);
   const WindowImage image = Shown();
@@ -192,6 +193,37 @@ TEST_F(WindowOnX, MagnifierStripShowsTheTextEnlargedWithTheCharacterBeforeThePos
   const WindowImage grid = Shown();
   EXPECT_EQ(grid.At(80 * cell_w_ - 1, 0), kBlack);
   EXPECT_GT(CountInCell(grid, 0, 0, 0xFFFFFF), 0) << "the grid's text is back";
+}
+
+// A prompt on row 1 and the line being typed on row 2: the strip goes over
+// the lowest rows, at most factor rows high, and comes back up when a key is
+// awaited down there.
+TEST_F(WindowOnX, MagnifierStripLeavesTheCursorsRowAndThePromptInSight) {
+  Open();
+  console().PutText("Digite o texto a traduzir:\r\nabc");
+  console().MagnifierSet(3, {14, 6, 3});
+  console().MagnifierShow("abc", 4);
+  WindowImage image = Shown();
+  const int strip_h = 3 * cell_h_;
+  const int strip_w = 80 / 3 * 3 * cell_w_;  // 26 characters three cells wide
+  const int width = 80 * cell_w_;
+  const int height = 25 * cell_h_;
+  EXPECT_GT(CountInCell(image, 0, 0, 0xFFFFFF), 0) << "the prompt";
+  EXPECT_GT(CountInCell(image, 1, 0, 0xFFFFFF), 0) << "the line typed";
+  EXPECT_EQ(image.Count(0, 0, width, 2 * cell_h_, kBrown), 0) << "no strip at the top";
+  EXPECT_EQ(image.At(strip_w - 1, height - 1), kBrown);
+  EXPECT_GT(image.Count(0, height - strip_h, width, strip_h, kYellow), 0) << "the strip's letters";
+  EXPECT_EQ(image.Count(0, 0, width, height - strip_h, kBrown), 0) << "at most three rows high";
+
+  // A key awaited on the last row.
+  desktop_->Focus(window_);
+  desktop_->PressKeys("x");
+  console().MoveCursor(1, 25);
+  EXPECT_EQ(console().TakeKey(), 'x');
+  image = Shown();
+  EXPECT_EQ(image.At(strip_w - 1, 0), kBrown) << "back at the top";
+  EXPECT_EQ(image.At(strip_w - 1, height - 1), kBlack);
+  EXPECT_EQ(image.Count(0, strip_h, width, height - strip_h, kBrown), 0);
 }
 
 TEST_F(WindowOnX, PictureLiesOverTheTextAtItsPositionUntilCleared) {
