@@ -62,6 +62,14 @@ class SpeakingConsole {
   void WriteSpoken(std::string_view ansi_text);
   void WriteLineSpoken(std::string_view ansi_text);
   void WriteNumberSpoken(int64_t n);
+
+  // Once in a run, when the front end is smaller than the grid: says so,
+  // shown in lines as wide as the view and spoken. Called between script
+  // lines, where a message cannot cut into what a command draws.
+  void TellSmallView();
+
+ private:
+  bool small_view_told_ = false;
 };
 
 }  // namespace morventa
