@@ -76,6 +76,8 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   // Modifiers held when the byte last returned by TakeKey was typed.
   Modifiers LastKeyModifiers() const { return last_key_mods_; }
   Modifiers HeldModifiers() const;
+  // The front end's size in cells; the grid's before the console exists.
+  ViewSize VisibleSize() const { return front_end_ ? front_end_->VisibleSize() : ViewSize{}; }
   void DelayMs(int ms) override;
   void WaitEvents(int timeout_ms) override;
   KeyQueue& key_queue() { return queue_; }

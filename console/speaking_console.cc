@@ -1,6 +1,9 @@
 #include "console/speaking_console.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "base/text_encoding.h"
 #include "base/text_rules.h"
@@ -61,6 +64,44 @@ void SpeakingConsole::EndProgram(bool normal_end) {
     }
   }
   console.EndProgram(normal_end, !closed_by_key);
+}
+
+namespace {
+
+std::string Count(int n, std::string_view one, std::string_view many) {
+  return DecimalText(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// Lines of at most width characters, broken at spaces where a word fits.
+std::vector<std::string> WrapWords(std::string_view text, size_t width) {
+  std::vector<std::string> lines;
+  while (text.size() > width) {
+    size_t cut = text.rfind(' ', width);
+    if (cut == std::string_view::npos || cut == 0) cut = width;
+    lines.emplace_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  lines.emplace_back(text);
+  return lines;
+}
+
+}  // namespace
+
+void SpeakingConsole::TellSmallView() {
+  if (small_view_told_ || !console.created()) return;
+  const ViewSize size = console.VisibleSize();
+  if (size.columns >= kColumns && size.rows >= kRows) return;
+  small_view_told_ = true;
+  const std::string message = "O terminal tem " + Count(size.columns, "coluna", "colunas") + " e " +
+                              Count(size.rows, "linha", "linhas") +
+                              "; o console precisa de 80 por 25. Parte da tela fica fora de vista.";
+  // The view follows the cursor, so lines no wider than the view are read
+  // whole; the voice says the sentence in one piece.
+  if (console.CursorColumn() > 1) console.ConsoleOutput("\r\n");
+  const size_t width = static_cast<size_t>(std::min(size.columns, kColumns));
+  for (const std::string& line : WrapWords(message, width)) console.ConsoleOutput(line + "\r\n");
+  speech.SpeakText(message);
 }
 
 }  // namespace morventa

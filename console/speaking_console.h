@@ -67,6 +67,14 @@ class SpeakingConsole {
   // in a window that stays up, the user is told so and how to leave, since
   // the title says it only to those who can see it.
   void EndProgram(bool normal_end);
+
+  // Once in a run, when the front end is smaller than the grid: says so,
+  // shown in lines as wide as the view and spoken. Called between script
+  // lines, where a message cannot cut into what a command draws.
+  void TellSmallView();
+
+ private:
+  bool small_view_told_ = false;
 };
 
 }  // namespace morventa

@@ -31,6 +31,13 @@ struct VideoSettings {
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
 
+// A front end's own size in character cells; the whole grid is in view when
+// both are at least the grid's.
+struct ViewSize {
+  int columns = kColumns;
+  int rows = kRows;
+};
+
 struct TextGrid {
   // Row-major, kColumns * kRows cells; characters are Windows-1252 bytes.
   unsigned char chars[kColumns * kRows];
@@ -161,6 +168,10 @@ class ConsoleFrontEnd {
   virtual void WaitEvents(ConsoleEvents& sink, int timeout_ms) = 0;
   // Modifier keys held now, as far as the front end knows.
   virtual Modifiers HeldModifiers() const { return {}; }
+  // The size this front end has, as last measured (a terminal measures again
+  // when it is resized). A terminal smaller than the grid shows the part
+  // around the cursor; the console then tells the user once, naming the terminal.
+  virtual ViewSize VisibleSize() const { return {}; }
   // The program ends: normal_end says whether the script ended without error.
   // A window keeps showing "Programa terminado" until the user closes it
   // (Escape and Enter close it too); a terminal is restored.

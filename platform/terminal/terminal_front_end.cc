@@ -1,6 +1,8 @@
 // The terminal front end: the 80 x 25 grid drawn at the top left of the
-// user's terminal in raw mode. Output is collected and written once per pump;
-// signals are only noted in their handlers and acted on in the event wait.
+// user's terminal in raw mode. A terminal smaller than the grid shows the part
+// of it around the cursor, so the line being typed is always in view. Output
+// is collected and written once per pump; signals are only noted in their
+// handlers and acted on in the event wait.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -35,8 +37,10 @@ volatile sig_atomic_t g_resized = 0;
 
 // Resetting the scroll region homes the cursor, so it is saved around that:
 // the shell's prompt must come where Close left the cursor, below the grid.
+// The title the terminal had before the program is taken back from xterm's
+// title stack, where Open pushed it.
 constexpr char kRestoreSequence[] =
-    "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[?1006l\x1b[?1000l\x1b[>4;0m\x1b[?25h";
+    "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[?1006l\x1b[?1000l\x1b[>4;0m\x1b[?25h\x1b[23;0t";
 
 // Async-signal-safe: only tcsetattr and write.
 void RestoreTerminal() {
@@ -92,6 +96,8 @@ class TerminalFrontEnd : public ConsoleFrontEnd {
     EnterRawMode();
     QuerySize();
     full_repaint_ = true;
+    // The title is pushed only when the restore, which pops it, will run.
+    if (g_saved.raw) out_ += "\x1b[22;0t";
     out_ += "\x1b[?1000h\x1b[?1006h\x1b[>4;1m";
   }
 
@@ -119,6 +125,8 @@ class TerminalFrontEnd : public ConsoleFrontEnd {
   }
 
   void Beep() override { out_ += '\a'; }
+
+  ViewSize VisibleSize() const override { return {term_columns_, term_rows_}; }
 
   void WaitEvents(ConsoleEvents& sink, int timeout_ms) override {
     Render();
@@ -155,7 +163,7 @@ class TerminalFrontEnd : public ConsoleFrontEnd {
     Render();
     // Leave the final screen in view and put the shell prompt below it.
     out_ += "\x1b[0m\x1b[r\x1b[";
-    AppendNumber(out_, std::min(kRows, term_rows_));
+    AppendNumber(out_, ViewRows());
     out_ += ";1H\r\n";
     WriteAll(out_fd_, out_);
     out_.clear();
@@ -208,14 +216,31 @@ class TerminalFrontEnd : public ConsoleFrontEnd {
     out_ += 'm';
   }
 
+  int ViewRows() const { return std::min(kRows, term_rows_); }
+  int ViewColumns() const { return std::min(kColumns, term_columns_); }
+
+  // Moves the view so that the cursor's cell is in it: rows as little as
+  // needed, as a terminal scrolls; columns by half a view, so that typing
+  // along a row does not shift every cell at each key.
+  void FollowCursor() {
+    const int rows = ViewRows();
+    const int columns = ViewColumns();
+    if (cursor_row_ < view_top_) view_top_ = cursor_row_;
+    if (cursor_row_ >= view_top_ + rows) view_top_ = cursor_row_ - rows + 1;
+    view_top_ = std::clamp(view_top_, 0, kRows - rows);
+    // The cursor may rest just beyond the last column; it shows on it.
+    const int column = std::min(cursor_column_, kColumns - 1);
+    if (column < view_left_ || column >= view_left_ + columns) view_left_ = column - columns / 2;
+    view_left_ = std::clamp(view_left_, 0, kColumns - columns);
+  }
+
   void DrawRow(int row) {
-    if (row >= term_rows_) return;
-    const int width = std::min(kColumns, term_columns_);
+    if (row < view_top_ || row >= view_top_ + ViewRows()) return;
     out_ += "\x1b[";
-    AppendNumber(out_, row + 1);
+    AppendNumber(out_, row - view_top_ + 1);
     out_ += ";1H";
     int last = -1;
-    for (int col = 0; col < width; ++col) {
+    for (int col = view_left_; col < view_left_ + ViewColumns(); ++col) {
       const int at = row * kColumns + col;
       if (grid_->attrs[at] != last) {
         last = grid_->attrs[at];
@@ -230,34 +255,46 @@ class TerminalFrontEnd : public ConsoleFrontEnd {
         out_ += AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(&c), 1));
       }
     }
-    dirty_[row] = false;
   }
 
   void Render() {
     if (!grid_) return;
-    const int shown_rows = std::min(kRows, term_rows_);
-    if (pending_scrolls_ >= shown_rows || (pending_scrolls_ > 0 && term_rows_ < kRows)) {
+    const int rows = ViewRows();
+    FollowCursor();
+    // A view that moved shows other cells in every place.
+    if (view_top_ != drawn_top_ || view_left_ != drawn_left_ || pending_scrolls_ >= rows) {
       full_repaint_ = true;
     }
     if (full_repaint_) {
       out_ += "\x1b[0m\x1b[2J";
-      for (int r = 0; r < kRows; ++r) DrawRow(r);
+      for (int r = view_top_; r < view_top_ + rows; ++r) DrawRow(r);
       full_repaint_ = false;
+      drawn_top_ = view_top_;
+      drawn_left_ = view_left_;
     } else {
       if (pending_scrolls_ > 0) {
-        // Let the terminal move the rows; only the new ones are drawn.
-        out_ += "\x1b[1;25r\x1b[25;1H";
+        // Let the terminal move the rows of the view; only the rows that
+        // come in at its bottom are drawn. They come in uncoloured where the
+        // terminal is wider than the grid.
+        out_ += "\x1b[0m\x1b[1;";
+        AppendNumber(out_, rows);
+        out_ += "r\x1b[";
+        AppendNumber(out_, rows);
+        out_ += ";1H";
         out_.append(static_cast<size_t>(pending_scrolls_), '\n');
         out_ += "\x1b[r";
+        for (int r = view_top_ + rows - pending_scrolls_; r < view_top_ + rows; ++r)
+          dirty_[r] = true;
       }
-      for (int r = 0; r < kRows; ++r)
+      for (int r = view_top_; r < view_top_ + rows; ++r)
         if (dirty_[r]) DrawRow(r);
     }
+    std::fill(std::begin(dirty_), std::end(dirty_), false);
     pending_scrolls_ = 0;
     out_ += "\x1b[";
-    AppendNumber(out_, std::min(cursor_row_ + 1, term_rows_));
+    AppendNumber(out_, cursor_row_ - view_top_ + 1);
     out_ += ';';
-    AppendNumber(out_, std::min(std::min(cursor_column_ + 1, kColumns), term_columns_));
+    AppendNumber(out_, std::min(cursor_column_ - view_left_ + 1, ViewColumns()));
     // As the console's caret: shown only while the program waits for a key,
     // so that whoever watches knows when typing is expected.
     out_ += awaiting_key_ ? "H\x1b[?25h" : "H\x1b[?25l";
@@ -280,6 +317,12 @@ class TerminalFrontEnd : public ConsoleFrontEnd {
   bool awaiting_key_ = false;
   int term_rows_ = kRows;
   int term_columns_ = kColumns;
+  // The grid's cell at the view's top left, and where it was when the
+  // terminal was last drawn.
+  int view_top_ = 0;
+  int view_left_ = 0;
+  int drawn_top_ = 0;
+  int drawn_left_ = 0;
 };
 
 }  // namespace

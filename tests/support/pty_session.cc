@@ -156,6 +156,15 @@ void PtySession::Signal(int sig) {
   if (!exited_) kill(pid_, sig);
 }
 
+void PtySession::Resize(int rows, int columns) {
+  Drain();
+  screen_.Resize(rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) throw std::runtime_error("TIOCSWINSZ");
+}
+
 int PtySession::WaitExit(int timeout_ms) {
   const int64_t deadline = NowMs() + timeout_ms;
   while (!exited_) {

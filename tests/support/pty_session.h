@@ -49,6 +49,10 @@ class PtySession {
   bool Press(const std::string& keys, const std::function<bool(const VtScreen&)>& state,
              int timeout_ms = kDeadlineMs);
   void Signal(int sig);
+  // Gives the terminal a new size, as a user dragging its window does: the
+  // kernel sends SIGWINCH to the program. What the program wrote before is
+  // taken in at the old size first.
+  void Resize(int rows, int columns);
 
   // Reads output until the program ends; its exit status, 128 + the signal
   // that killed it, or -1 when it was still running at the deadline.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "base/text_encoding.h"
 
@@ -28,6 +29,27 @@ std::vector<int> Params(std::string_view text) {
 VtScreen::VtScreen(int rows, int columns)
     : rows_(rows), columns_(columns), cells_(static_cast<size_t>(rows * columns)), bottom_(rows - 1) {
   for (auto& cell : cells_) cell = {' ', kDefaultFg, kDefaultBg};
+}
+
+void VtScreen::Resize(int rows, int columns) {
+  std::vector<VtCell> cells(static_cast<size_t>(rows * columns),
+                            VtCell{' ', kDefaultFg, kDefaultBg});
+  for (int row = 0; row < std::min(rows, rows_); ++row) {
+    for (int column = 0; column < std::min(columns, columns_); ++column) {
+      cells[static_cast<size_t>(row * columns + column)] =
+          cells_[static_cast<size_t>(row * columns_ + column)];
+    }
+  }
+  cells_ = std::move(cells);
+  rows_ = rows;
+  columns_ = columns;
+  row_ = std::min(row_, rows - 1);
+  column_ = std::min(column_, columns - 1);
+  saved_row_ = std::min(saved_row_, rows - 1);
+  saved_column_ = std::min(saved_column_, columns - 1);
+  pending_wrap_ = false;
+  top_ = 0;
+  bottom_ = rows - 1;
 }
 
 const VtCell& VtScreen::Cell(int row, int column) const {
@@ -228,6 +250,18 @@ void VtScreen::Csi(char final) {
     }
     case 'm':
       Sgr(p);
+      break;
+    case 't':
+      // Window operations: only the title stack (22 saves, 23 restores; a
+      // second parameter of 0 or 2 names the window title, 1 the icon's).
+      if ((p[0] == 22 || p[0] == 23) && (p.size() < 2 || p[1] == 0 || p[1] == 2)) {
+        if (p[0] == 22) {
+          title_stack_.push_back(title_);
+        } else if (!title_stack_.empty()) {
+          title_ = title_stack_.back();
+          title_stack_.pop_back();
+        }
+      }
       break;
     case 'r': {
       const int top = at(0, 1), bottom = at(1, rows_);

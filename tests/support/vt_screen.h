@@ -2,7 +2,8 @@
 // end draws: text (UTF-8), cursor positioning, 24-bit SGR colours, erase in
 // display and line, the scroll region with line feeds at its bottom margin,
 // auto-wrap, and the modes the program switches on and must switch off again.
-// Titles (OSC) are kept aside. C1 controls arriving as UTF-8 act as xterm
+// Titles (OSC) are kept aside, with xterm's title stack (CSI 22 t saves the
+// title, CSI 23 t takes the last saved one back). C1 controls arriving as UTF-8 act as xterm
 // takes them (U+0090 opens a device control string that swallows what
 // follows up to ST); everything else is ignored.
 #pragma once
@@ -33,6 +34,10 @@ class VtScreen {
   VtScreen(int rows, int columns);
 
   void Feed(std::string_view bytes);
+  // The terminal was resized: as xterm does, the cells that still fit stay
+  // where they were, new ones are blank, the cursor is kept inside and the
+  // scroll region becomes the whole screen.
+  void Resize(int rows, int columns);
 
   int rows() const { return rows_; }
   int columns() const { return columns_; }
@@ -48,6 +53,7 @@ class VtScreen {
   int cursor_column() const { return column_ + 1; }
   bool cursor_visible() const { return cursor_visible_; }
   const std::string& title() const { return title_; }
+  int saved_titles() const { return static_cast<int>(title_stack_.size()); }
   int bells() const { return bells_; }
   bool mouse_reporting() const { return mouse_reporting_; }
   bool sgr_mouse() const { return sgr_mouse_; }
@@ -79,6 +85,7 @@ class VtScreen {
   int modify_other_keys_ = 0;
   int bells_ = 0;
   std::string title_;
+  std::vector<std::string> title_stack_;
 
   State state_ = State::kGround;
   std::string sequence_;  // parameters and intermediates, or the OSC text
