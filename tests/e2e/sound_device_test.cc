@@ -47,6 +47,7 @@ std::map<std::string, std::string> WithoutSoundDevice(const std::string& home, c
 
 struct SoundCase {
   const char* what;
+  const char* name;  // of the case, for the test's name
   const char* sdl_driver;
   const char* audio;  // MORVENTA_AUDIO
   bool told;
@@ -89,13 +90,14 @@ TEST_P(NoSoundDevice, TheUserIsToldOnceInPortugueseAndNoLibraryPrints) {
 }
 
 const SoundCase kSoundCases[] = {
-    {"SDL's own choice", "", "", true},
-    {"ALSA", "alsa", "", true},
-    {"PulseAudio", "pulseaudio", "", true},
-    {"\"device\" named", "", "device", true},
-    {"silence chosen", "", "null", false},
+    {"SDL's own choice", "SdlChooses", "", "", true},
+    {"ALSA", "Alsa", "alsa", "", true},
+    {"PulseAudio", "PulseAudio", "pulseaudio", "", true},
+    {"\"device\" named", "DeviceNamed", "", "device", true},
+    {"silence chosen", "SilenceChosen", "", "null", false},
 };
-INSTANTIATE_TEST_SUITE_P(Plain, NoSoundDevice, ::testing::ValuesIn(kSoundCases));
+INSTANTIATE_TEST_SUITE_P(Plain, NoSoundDevice, ::testing::ValuesIn(kSoundCases),
+                         [](const ::testing::TestParamInfo<SoundCase>& info) { return info.param.name; });
 
 // In the terminal nothing of a library's is drawn over the grid either, and
 // the notice is the console's first line.

@@ -238,15 +238,16 @@ TEST_F(TerminalTest, ASmallTerminalFollowsTheCursorAndSaysItIsSmall) {
     SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
     const std::string message = SmallTerminalMessage(c.rows, c.columns);
     auto s = Start(script, c.rows, c.columns);
-    // The message above the first question, broken where the terminal ends.
-    ASSERT_TRUE(s->WaitUntil([](const VtScreen& v) {
-      return v.cursor_visible() && v.cursor_row() > 1;
-    })) << Dump(*s);
-    std::string shown;
-    for (int r = 1; r < s->screen().cursor_row(); ++r)
-      shown += (r > 1 ? " " : "") + s->screen().Row(r);
-    EXPECT_EQ(shown, message) << Dump(*s);
-    EXPECT_EQ(s->screen().cursor_column(), 1);
+    // The message above the first question, broken where the terminal ends,
+    // and the caret at the start of the next row. The output comes in
+    // pieces: the screen is judged once it has settled there.
+    const auto message_above_caret = [&](const VtScreen& v) {
+      if (!v.cursor_visible() || v.cursor_row() <= 1 || v.cursor_column() != 1) return false;
+      std::string shown;
+      for (int r = 1; r < v.cursor_row(); ++r) shown += (r > 1 ? " " : "") + v.Row(r);
+      return shown == message;
+    };
+    ASSERT_TRUE(s->WaitUntil(message_above_caret)) << message << "\n" << Dump(*s);
 
     const auto asks_for_the_name = [&](const VtScreen& v) {
       const int at = v.cursor_column();
