@@ -3,7 +3,11 @@
 // stand-in of the translation service on 127.0.0.1, and what happens when
 // that service misbehaves. The program is followed through its speech
 // transcript: each step waits for what the user would hear before typing.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -24,14 +28,16 @@ namespace fs = std::filesystem;
 // The real program in a home of its own, with or without ~/morventa-light.
 class Translator {
  public:
-  // `ini` is the user's Orbela.ini; `env` adds to the environment.
+  // `ini` is the user's Orbela.ini; `env` adds to the environment; `program`
+  // starts the program another way (its command line before the parameters).
   explicit Translator(bool working_folder = true, const std::vector<std::string>& params = {},
-                      const std::string& ini = "", const std::map<std::string, std::string>& extra_env = {})
+                      const std::string& ini = "", const std::map<std::string, std::string>& extra_env = {},
+                      const std::vector<std::string>& program = {MORVENTA_LIGHT_BINARY})
       : home_(MakeTempDir()) {
     fs::create_directories(home_ + "/config/Orbela");
     if (working_folder) fs::create_directories(home_ + "/morventa-light");
     if (!ini.empty()) WriteFile(home_ + "/config/Orbela/Orbela.ini", ini);
-    std::vector<std::string> argv = {MORVENTA_LIGHT_BINARY};
+    std::vector<std::string> argv = program;
     argv.insert(argv.end(), params.begin(), params.end());
     auto env = TerminalEnvironment(home_, transcript_path());
     for (const auto& [k, v] : extra_env) env[k] = v;
@@ -620,6 +626,44 @@ TEST(TranslatorTest, TranslatesAFileWhoseNameHoldsBrackets) {
   ASSERT_TRUE(t.Said("Selecione o idioma de origem:") && t.Type("<Esc>", "Desistiu")) << t.Dump();
   EXPECT_EQ(t.s().WaitExit(), 0) << t.Dump();
   EXPECT_EQ(ReadFile(t.home() + "/morventa-light/arquivos traduzidos/carta [1]_en.txt"), "BOM DIA.\r\n");
+}
+
+// scripts/run demo, as a newcomer runs it (the build is there already): the
+// stand-in of the service on this machine, the translator against it, and
+// the stand-in gone with the translator.
+TEST(TranslatorTest, TheDemoTranslatesWithoutTheInternet) {
+  // The demo builds its two programs in this build tree: nothing to do.
+  Translator t(false, {}, "", {{"MORVENTA_BUILD_DIR", BUILD_DIR}}, {SOURCE_DIR "/scripts/run", "demo"});
+  WriteFile(t.home() + "/carta.txt", "Bom dia.\nAte logo.\n");
+  const std::string announce = "Serviço de tradução de demonstração em 127.0.0.1:";
+  ASSERT_TRUE(t.Said("Selecione o idioma de origem:", 120000)) << t.Dump();
+  const size_t at = t.s().output().find(announce);
+  ASSERT_NE(at, std::string::npos) << t.s().output();
+  const int port = std::stoi(t.s().output().substr(at + announce.size()));
+  ASSERT_TRUE(t.Type(Translator::Downs(6) + "<Enter>", "Selecione idioma de destino:") &&
+              t.Type(Translator::Downs(4) + "<Enter>", "De Português para Inglês.") &&
+              t.Said("Escolha uma opção:") && t.Type("<Enter>", "Digite o texto a traduzir:"))
+      << t.Dump();
+  ASSERT_TRUE(t.Type("bom dia<Enter>", "[en] good morning")) << t.Dump();
+  ASSERT_TRUE(t.Type("<Enter>", "Digite o texto a traduzir:") && t.Type("<Enter>", "Selecione o idioma de origem:"))
+      << t.Dump();
+  ASSERT_TRUE(t.Type("<Enter>", "Selecione idioma de destino:") && t.Type("<Enter>", "Escolha uma opção:") &&
+              t.Type("<Down><Enter>", "Informe o arquivo"))
+      << t.Dump();
+  ASSERT_TRUE(t.Type("carta.txt<Enter>", "Resultado salvo em ~/morventa-light/arquivos traduzidos/carta_en.txt"))
+      << t.Dump();
+  EXPECT_EQ(ReadFile(t.home() + "/morventa-light/arquivos traduzidos/carta_en.txt"),
+            "[en] Bom dia.\r\n[en] Ate logo.\r\n");
+  ASSERT_TRUE(t.Said("Selecione o idioma de origem:") && t.Type("<Esc>", "Desistiu")) << t.Dump();
+  EXPECT_EQ(t.s().WaitExit(), 0) << t.Dump();
+  // The stand-in went with the translator: its port is closed.
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_NE(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << "the stand-in still listens on " << port;
+  close(fd);
 }
 
 // No connection: a beep and another try every ten seconds, until the user
