@@ -74,6 +74,11 @@ bool ChannelHasData(Runtime& rt, int channel) {
   return connection && connection->DataAvailable();
 }
 
+bool ChannelHasLine(Runtime& rt, int channel) {
+  ChannelConnection* connection = rt.channels.Connection(channel);
+  return connection && connection->LineWaiting();
+}
+
 // ---------------------------------------------------------------------------
 // Commands
 

@@ -31,5 +31,8 @@ void AttachConnection(Runtime& rt, int channel, std::unique_ptr<ChannelConnectio
 // Whether an open socket channel has data waiting (OBSERVA #n); files and
 // closed channels have none.
 bool ChannelHasData(Runtime& rt, int channel);
+// Whether LE #n would answer at once on an open socket channel (OBSERVA
+// LINHA #n): a whole line waits, or the peer has closed.
+bool ChannelHasLine(Runtime& rt, int channel);
 
 }  // namespace morventa

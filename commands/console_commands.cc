@@ -231,7 +231,12 @@ bool LeCommand(Runtime& rt, std::string_view args) {
 
 bool ObservaCommand(Runtime& rt, std::string_view args) {
   std::optional<int> channel;
+  // LINHA asks for a whole line, so that a script can wait for a peer in
+  // steps of its own and answer keys meanwhile: LE would wait inside.
+  bool whole_line = false;
   if (!TakeKeyword(args, "TECLADO ")) {
+    whole_line = TakeKeyword(args, "LINHA ");
+    if (whole_line) args = TrimView(args);
     channel = TakeChannel(args);
     if (!channel) return false;
   }
@@ -239,7 +244,9 @@ bool ObservaCommand(Runtime& rt, std::string_view args) {
   const auto slot = TakeVariable(rt, args);
   if (!slot || !args.empty()) return false;
   // A waiting key stays queued for the next read.
-  const bool waiting = channel ? ChannelHasData(rt, *channel) : rt.console.KeyPending();
+  const bool waiting = !channel     ? rt.console.KeyPending()
+                       : whole_line ? ChannelHasLine(rt, *channel)
+                                    : ChannelHasData(rt, *channel);
   rt.interp.variables.Slot(*slot) = waiting ? "1" : "0";
   return true;
 }

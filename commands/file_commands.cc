@@ -1,5 +1,5 @@
 // The file and directory commands: REMOVE, RENOMEIA, REPLICA, DIR, BUSCA,
-// TAMARQ and HTAMARQ.
+// EXISTE, TAMARQ and HTAMARQ.
 #include "commands/commands.h"
 
 #include <fcntl.h>
@@ -144,6 +144,23 @@ bool BuscaCommand(Runtime& rt, std::string_view args) {
   return true;
 }
 
+// EXISTE v [DIR] name: "1" when name is a file (a folder with DIR), "0"
+// otherwise. The name is taken as it stands, where BUSCA reads a pattern in
+// it: "carta [1].txt" is only a file name.
+bool ExisteCommand(Runtime& rt, std::string_view args) {
+  const auto slot = TakeVariable(rt, args);
+  if (!slot || args.empty()) return false;
+  const bool directory = StartsWithUpper(args, "DIR ");
+  if (directory) args = TrimView(args.substr(4));
+  std::string name;
+  if (!TakeLastName(rt, args, name)) return false;
+  struct stat st;
+  const bool found = !name.empty() && ::stat(rt.HostPath(name).c_str(), &st) == 0 &&
+                     (directory ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
+  rt.interp.variables.Slot(*slot) = found ? "1" : "0";
+  return true;
+}
+
 // TAMARQ and HTAMARQ: the size of a file the program can open.
 std::optional<int64_t> FileSize(Runtime& rt, std::string_view& args, std::optional<int>& slot) {
   std::string name;
@@ -178,6 +195,7 @@ constexpr Command kCommandRows[] = {
     {"REPLICA", ReplicaCommand},
     {"DIR", DirCommand},
     {"BUSCA", BuscaCommand},
+    {"EXISTE", ExisteCommand},
     {"TAMARQ", TamarqCommand},
     {"HTAMARQ", HtamarqCommand},
 };

@@ -220,7 +220,7 @@ bool SocketConnection::Ready() {
 }
 
 bool SocketConnection::DataAvailable() {
-  if (position_ < fill_) return true;
+  if (position_ < fill_ || !partial_.empty()) return true;
   if (!Ready()) return false;
   if (!tls_) return true;
   // A TLS socket is readable for records without data too (a TLS 1.3
@@ -231,6 +231,26 @@ bool SocketConnection::DataAvailable() {
   position_ = 0;
   fill_ = got > 0 ? got : 0;
   return true;
+}
+
+bool SocketConnection::LineWaiting() {
+  for (;;) {
+    for (; position_ < fill_; ++position_) {
+      // A line too long for a variable is answered at once too (it fails).
+      if (data_[position_] == '\n' || partial_.size() >= kMaxTextBytes) return true;
+      partial_ += data_[position_];
+    }
+    if (!Ready()) return false;
+    const int got = Receive();
+    if (got == kNothingYet) {
+      if (tls_->Pending()) continue;
+      return false;
+    }
+    position_ = 0;
+    fill_ = got > 0 ? got : 0;
+    // The peer closed, or the receive failed: the read ends at once.
+    if (got <= 0) return true;
+  }
 }
 
 int SocketConnection::Receive() {
@@ -286,7 +306,9 @@ bool SocketConnection::Send(std::string_view text, bool line_end) {
 }
 
 int SocketConnection::ReadLine(std::string& line, int t) {
-  line.clear();
+  // What LineWaiting took out of the buffer is the line's beginning.
+  line = std::move(partial_);
+  partial_.clear();
   int empty_polls = 0;
   for (;;) {
     if (position_ >= fill_) {

@@ -81,6 +81,7 @@ class SocketConnection : public ChannelConnection {
   // Reads with the time-out count of LE.
   int ReadLine(std::string& line) override { return ReadLine(line, kReadTimeoutCount); }
   bool DataAvailable() override;
+  bool LineWaiting() override;
   std::optional<std::string> Address(bool remote) const override;
 
   // t bounds the empty polls of 100 ms over the whole line, 10 × t of them;
@@ -101,6 +102,9 @@ class SocketConnection : public ChannelConnection {
   char data_[4096];
   int position_ = 4096;
   int fill_ = 0;
+  // The start of a line LineWaiting has looked at: taken out of data_ so
+  // that a line longer than the buffer can be waited for whole.
+  std::string partial_;
 };
 
 // An outgoing connection, TLS when tls is set; null when the host cannot be

@@ -32,6 +32,8 @@ se $numeroopcao = 1
   se $falhou = 0 chama @processaresultado
   * Sem tradução (serviço mudo ou usuário desistiu): de volta aos menus.
   se $falhou = 1 desvia @inicia
+  * Uma frase não tem quebras: as que a página trouxer viram espaços.
+  substitui $resultado "%0D" " "
   chama @mostraresultado
   desvia @loop_traduztextodigitado
 senão
@@ -45,9 +47,10 @@ se $numeroopcao = 2
   escreve "Escape para abandonar."
   chama @traduzarquivo
   se $abandonartraducao = "s" escreve "Tradução de arquivo interrompida."
-  se $falhou = 1 escreve "Tradução de arquivo interrompida."
-  * O que já foi traduzido fica guardado.
-  se $falhou = 1 escreve "O que foi traduzido até aqui está em " $arquivodestino
+  se $abandonartraducao <> "s" se $falhou = 1 escreve "Tradução de arquivo interrompida."
+  * O que já foi traduzido fica guardado (a não ser que o usuário tenha
+  * parado a tradução: então o arquivo traduzido foi apagado).
+  se $abandonartraducao <> "s" se $falhou = 1 escreve "O que foi traduzido até aqui está em " $arquivodestino
   se $abandonartraducao <> "s" se $falhou = 0 escreve "Resultado salvo em " $arquivodestino
   remove $arqtemp
   desvia @inicia
@@ -55,6 +58,7 @@ senão
 se $numeroopcao = 3
   chama @traduzdoclipboard
   se $falhou = 1 desvia @inicia
+  se $falhou = 2 desvia @inicia
   escreve "Resultado copiado para  aárea de transferência"
   desvia @inicia
 fim se
@@ -170,7 +174,14 @@ retorna
 @traduzdoclipboard
 seja $enter crlf
 seja $lf chr "#10"
+seja $falhou 0
 transfere para $textoatraduzir
+* Nada a traduzir (num console de texto sem área de trabalho é sempre
+* assim): nenhum pedido vai ao serviço.
+seja t trim $textoatraduzir
+se t == "" escreve "A área de transferência está vazia."
+se t == "" seja $falhou 2
+se t == "" retorna
 seja t tamanho $textoatraduzir
 se t >= 5000 escreve "Pode ser que o resultado saia incompleto, devido ao tamanho do conteúdo na área de transferência."
 se t >= 5000 escreve "Havendo problemas, refaça a tradução usando a opção de traduzir arquivos."
@@ -196,8 +207,9 @@ le $arquivoatraduzir
 * Um nome relativo vale a partir da pasta em que o programa foi aberto.
 dir troca $dircorrente
 se $arquivoatraduzir == "" desvia @desistiuarquivo
-busca b $arquivoatraduzir
-se b == "" desvia @arquivonaoencontrado
+* O nome como foi digitado, sem padrões: "carta [1].txt" é só um nome.
+existe b $arquivoatraduzir
+se b = 0 desvia @arquivonaoencontrado
 retorna
 @arquivonaoencontrado
 escreve "Arquivo não encontrado."
@@ -212,8 +224,8 @@ retorna
 * Cópia temporária, com as linhas longas quebradas.
 seja $dirtemp $dirambiente
 concatena $dirtemp "/temp"
-busca b dir $dirtemp
-se b == "" dir cria $dirtemp
+existe b dir $dirtemp
+se b = 0 dir cria $dirtemp
 seja $arqtemp $dirtemp
 concatena $arqtemp "/tdl.temp"
 remove $arqtemp &
@@ -233,6 +245,7 @@ fecha #3
 dir troca $dirambiente
 
 seja $novalinha "%0D"
+seja $enter crlf
 seja $linhasenviadas 0
 seja $indicaprogresso 1
 seja $diferenca 0
@@ -257,8 +270,8 @@ fecha #2
 * ".txt", mais "_", o código do idioma de destino e ".txt".
 seja $dirtraduzidos $dirambiente
 concatena $dirtraduzidos "/arquivos traduzidos"
-busca b dir $dirtraduzidos
-se b == "" dir cria $dirtraduzidos
+existe b dir $dirtraduzidos
+se b = 0 dir cria $dirtraduzidos
 @tirapasta
 seja p pos "/" $arquivoatraduzir
 se p = 0 desvia @nomedestino
@@ -325,10 +338,19 @@ se $indicaprogresso = 1 chama @falaquantosporcento
 seja $textoatraduzir ""
 retorna
 
+* Cada quebra de linha que volta é um fim de linha do arquivo traduzido. A
+* quebra que abre o lote separa este lote do anterior, que já terminou a
+* sua linha: não vira uma linha vazia.
 @traduzlote
 chama @traduzconteudo
 se $falhou = 0 chama @processaresultado
-se $falhou = 0 escreve #3 $resultado
+se $falhou = 1 retorna
+seja $inicio ""
+copia $inicio $resultado 1 3
+seja t tamanho $resultado
+se $inicio == "%0D" copia $resultado $resultado 4 t
+substitui $resultado "%0D" $enter
+escreve #3 $resultado
 retorna
 
 * Separador antes da linha: quebra de linha depois de fim de frase ou de
@@ -452,21 +474,36 @@ escreve #1 ""
 retorna
 
 * Lê a resposta até a linha com a marca; a tradução vai do fim da marca
-* (e do ">" da etiqueta) até o próximo "<". Uma resposta que termina, ou
-* que se cala, sem a marca não traz tradução.
+* (e do ">" da etiqueta) até o próximo "<", por quantas linhas da página
+* ela ocupar. Uma resposta que termina, ou que se cala, sem a marca não traz
+* tradução. Toda quebra de linha da tradução (CR, LF, CR LF, <br> ou a
+* própria marca %0D) volta como a marca %0D, que cada tarefa converte.
 @processaresultado
-le #1 $resultado
-checa c
-enquanto não $resultado *=* """result-container"""
+chama @esperalinha
+se $falhou = 1 retorna
+enquanto não $linha *=* """result-container"""
   se c <> 0 desvia @semtraducao
-  le #1 $resultado
-  checa c
+  chama @esperalinha
+  se $falhou = 1 desvia @fimprocessa
 fim enquanto
-fecha #1
-seja p pos """result-container""" $resultado
+seja p pos """result-container""" $linha
 soma p 19
-seja t tamanho $resultado
-copia $resultado $resultado p t
+seja t tamanho $linha
+copia $resultado $linha p t
+chama @quebrasdapagina
+@juntalinhas
+se $resultado *=* "<" desvia @cortatraducao
+chama @esperalinha
+se $falhou = 1 retorna
+* A página acabou sem fechar a etiqueta: vale o que veio.
+se c <> 0 desvia @cortatraducao
+concatena $resultado "%0D"
+concatena $resultado $linha
+chama @quebrasdapagina
+desvia @juntalinhas
+@cortatraducao
+fecha #1
+concatena $resultado "<"
 seja p pos "<" $resultado
 subtrai p 1
 copia $resultado $resultado 1 p
@@ -478,6 +515,7 @@ substitui $resultado "&#39;" "'"
 substitui $resultado "&lt;" "<"
 substitui $resultado "&gt;" ">"
 substitui $resultado "&amp;" "&"
+@fimprocessa
 retorna
 @semtraducao
 fecha #1
@@ -486,15 +524,67 @@ seja $resultado ""
 escreve "O serviço de tradução não devolveu nenhuma tradução."
 retorna
 
+@quebrasdapagina
+seja $crlf crlf
+seja $cr chr "#13"
+substitui $resultado $crlf "%0D"
+substitui $resultado $cr "%0D"
+substitui $resultado "<br>" "%0D"
+substitui $resultado "<br/>" "%0D"
+substitui $resultado "<br />" "%0D"
+substitui $resultado "<BR>" "%0D"
+retorna
+
+* Uma linha da resposta em $linha, e em c 0 quando veio, 1 quando a conexão
+* acabou ou o serviço ficou 30 segundos calado. A espera é feita aqui, em
+* passos, e não dentro do LE: uma tecla é atendida na hora. Escape cancela o
+* pedido (na tradução de arquivo as teclas são as de sempre, e parar a
+* tradução cancela o pedido); $falhou fica 1.
+@esperalinha
+seja $inicioespera tempo
+@aguardalinha
+observa linha #1 d
+se d = 1 desvia @lelinha
+observa teclado k
+se k = 1 chama @teclanaespera
+se $falhou = 1 retorna
+seja $esperou tempo
+seja $esperou ($esperou-$inicioespera)
+seja $linha ""
+seja c 1
+se $esperou >= 3000 retorna
+espera ms 50
+desvia @aguardalinha
+@lelinha
+le #1 $linha
+checa c
+retorna
+
+@teclanaespera
+se $numeroopcao = 2 desvia @teclanaesperaarquivo
+seja t ""
+le mudo t &
+se t <> "#27" retorna
+fecha #1
+seja $falhou 1
+escreve "Tradução cancelada."
+retorna
+@teclanaesperaarquivo
+chama @monitorateclado
+se $abandonartraducao <> "s" retorna
+fecha #1
+seja $falhou 1
+retorna
+
 *---------------------------------------------------------------------------
 * Pasta de trabalho: ~/morventa-light ou, sem ela, os parâmetros do programa
 * unidos por espaços (um caminho com espaços pode vir sem aspas).
 *---------------------------------------------------------------------------
 @pegadirambiente
 seja $dirambiente ""
-busca b dir "~/morventa-light"
-se b <> "" seja $dirambiente "~/morventa-light"
-se b <> "" retorna
+existe b dir "~/morventa-light"
+se b = 1 seja $dirambiente "~/morventa-light"
+se b = 1 retorna
 seja $args params
 seja q palavra 1 $args
 se q = 0 desvia @errodirambiente

@@ -26,6 +26,10 @@ class ChannelConnection {
   virtual int ReadLine(std::string& line) = 0;
   // Whether bytes are waiting to be read.
   virtual bool DataAvailable() = 0;
+  // Whether ReadLine would answer at once: a whole line is waiting, or the
+  // peer has closed. A script that must stay responsive waits on this in
+  // steps of its own instead of in ReadLine's time-out.
+  virtual bool LineWaiting() = 0;
   // The local or the remote address, dotted; none when the system cannot
   // tell it.
   virtual std::optional<std::string> Address(bool remote) const = 0;

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <algorithm>
 #include <map>
+#include <optional>
 
 namespace morventa::testing {
 namespace {
@@ -50,9 +52,18 @@ std::string Response(const std::string& status, const std::string& body, bool ke
          "\r\n\r\n" + body;
 }
 
+std::optional<std::string> KnownPhrase(const std::string& sl, const std::string& tl, const std::string& text) {
+  static const std::map<std::string, std::string> kKnown = {
+      {"en|pt|good morning", "bom dia"},
+      {"pt|en|bom dia", "good morning"},
+  };
+  if (const auto it = kKnown.find(sl + "|" + tl + "|" + text); it != kKnown.end()) return it->second;
+  return std::nullopt;
+}
+
 }  // namespace
 
-TranslationService::TranslationService() {
+TranslationService::TranslationService(Style style) : style_(style) {
   server_ = std::make_unique<TestServer>([this](ServerPeer& peer) { Serve(peer); },
                                          authority_.Issue({kHost}));
 }
@@ -72,25 +83,53 @@ std::string TranslationService::RefusingIni() {
 }
 
 std::string TranslationService::Translate(const std::string& sl, const std::string& tl, const std::string& text) {
-  static const std::map<std::string, std::string> kKnown = {
-      {"en|pt|good morning", "bom dia"},
-      {"pt|en|bom dia", "good morning"},
-  };
-  if (const auto it = kKnown.find(sl + "|" + tl + "|" + text); it != kKnown.end()) return it->second;
+  if (const auto known = KnownPhrase(sl, tl, text)) return *known;
   std::string out = text;
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return out;
 }
 
-std::string TranslationService::Page(const std::string& translation) {
+std::string TranslationService::Labelled(const std::string& sl, const std::string& tl,
+                                         const std::string& text) {
+  std::string out;
+  size_t at = 0;
+  for (;;) {
+    const size_t cr = text.find('\r', at), marker = text.find("%0D", at);
+    const size_t end = std::min(cr, marker);
+    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    // The blank that joins a line to the one before stays outside.
+    const size_t words = line.find_first_not_of(' ');
+    if (words != std::string::npos) {
+      const std::string words_text = line.substr(words);
+      out += line.substr(0, words) + "[" + tl + "] " + KnownPhrase(sl, tl, words_text).value_or(words_text);
+    } else {
+      out += line;
+    }
+    if (end == std::string::npos) return out;
+    const size_t length = end == cr ? 1 : 3;
+    out += text.substr(end, length);
+    at = end + length;
+  }
+}
+
+std::string TranslationService::Page(const std::string& translation, Breaks breaks) {
+  static const char* const kBreak[] = {"\r", "\n", "\r\n", "<br>", "%0D"};
+  std::string text;
+  for (char c : HtmlEscape(translation)) {
+    if (c == '\r') {
+      text += kBreak[static_cast<int>(breaks)];
+    } else {
+      text += c;
+    }
+  }
   // The page's own lines, with the marked element in the middle of one.
   return "<!DOCTYPE html>\r\n"
          "<html lang=\"pt-BR\"><head><meta charset=\"UTF-8\"><title>Tradutor</title>\r\n"
          "<style>.result-container{font-size:1.2em}</style></head>\r\n"
          "<body><div class=\"frame\"><div class=\"header\">Tradutor</div>\r\n"
          "<div class=\"translate\"><div class=\"result-container\">" +
-         HtmlEscape(translation) +
+         text +
          "</div></div>\r\n"
          "<div class=\"footer\">Termos</div></div></body></html>\r\n";
 }
@@ -98,6 +137,11 @@ std::string TranslationService::Page(const std::string& translation) {
 void TranslationService::SetFault(Fault fault) {
   std::lock_guard lock(mutex_);
   fault_ = fault;
+}
+
+void TranslationService::SetBreaks(Breaks breaks) {
+  std::lock_guard lock(mutex_);
+  breaks_ = breaks;
 }
 
 void TranslationService::AnswerOnly(size_t n) {
@@ -145,6 +189,7 @@ void TranslationService::Serve(ServerPeer& peer) {
   }
   r.text = PercentDecode(r.q);
   Fault fault;
+  Breaks breaks;
   {
     std::unique_lock lock(mutex_);
     const size_t index = requests_.size();
@@ -152,10 +197,14 @@ void TranslationService::Serve(ServerPeer& peer) {
     changed_.notify_all();
     changed_.wait(lock, [&] { return index < answerable_; });
     fault = fault_;
+    breaks = breaks_;
   }
   switch (fault) {
     case Fault::kNone:
-      peer.Send(Response("200 OK", Page(Translate(r.sl, r.tl, r.text)), true));
+      peer.Send(Response(
+          "200 OK",
+          Page(style_ == Style::kLabelled ? Labelled(r.sl, r.tl, r.text) : Translate(r.sl, r.tl, r.text), breaks),
+          true));
       // Kept alive, as asked: the client closes when it has its line.
       peer.WaitForClose();
       break;
@@ -170,6 +219,12 @@ void TranslationService::Serve(ServerPeer& peer) {
     case Fault::kSilent:
       peer.WaitForClose();
       break;
+    case Fault::kHalfLine: {
+      const std::string page = Response("200 OK", Page(Translate(r.sl, r.tl, r.text)), true);
+      peer.Send(page.substr(0, page.find("result-container")));
+      peer.WaitForClose();
+      break;
+    }
   }
 }
 

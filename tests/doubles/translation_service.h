@@ -6,7 +6,9 @@
 // answers until the test lets them go, and can be told to misbehave.
 //
 // Its "translation" is easy to predict: a few phrases it knows, otherwise
-// the text with its ASCII letters in capitals (accents and signs kept).
+// the text with its ASCII letters in capitals (accents and signs kept). For
+// a person trying the translator (scripts/run demo) it labels each line
+// with the target language instead: "[en] bom dia".
 #pragma once
 
 #include <condition_variable>
@@ -29,7 +31,20 @@ class TranslationService {
     kErrorPage,  // an error page without the marker, then the connection closes
     kClose,      // the connection closes without an answer
     kSilent,     // nothing is sent and the connection stays open
+    kHalfLine,   // the answer stops in the middle of a line of the page, the connection open
   };
+
+  // How a line break of the text (a CR, or the marker %0D) comes back in the
+  // page: as it was sent, or as services write it.
+  enum class Breaks {
+    kAsSent,
+    kLf,      // the translation goes on on the page's next line
+    kCrLf,    // the same, with the page's own CR LF
+    kBr,      // <br>
+    kMarker,  // the text %0D
+  };
+
+  enum class Style { kCapitals, kLabelled };
 
   struct Request {
     std::string target;             // "/m?sl=..&tl=..&q=.."
@@ -39,7 +54,7 @@ class TranslationService {
     std::string text;  // q decoded: UTF-8 bytes
   };
 
-  TranslationService();
+  explicit TranslationService(Style style = Style::kCapitals);
   ~TranslationService();
 
   int port() const { return server_->port(); }
@@ -51,10 +66,14 @@ class TranslationService {
   static std::string RefusingIni();
 
   static std::string Translate(const std::string& sl, const std::string& tl, const std::string& text);
+  // Each line of the text (between CRs or markers %0D) as it came, or the
+  // phrase it knows, behind the target language in brackets: "[en] LINE".
+  static std::string Labelled(const std::string& sl, const std::string& tl, const std::string& text);
   // The answer page for a translation, as the service writes it.
-  static std::string Page(const std::string& translation);
+  static std::string Page(const std::string& translation, Breaks breaks = Breaks::kAsSent);
 
   void SetFault(Fault fault);
+  void SetBreaks(Breaks breaks);
   // Answers the first n requests (counted from the start) and holds the
   // others, recorded, until a later call allows them.
   void AnswerOnly(size_t n);
@@ -70,7 +89,9 @@ class TranslationService {
   TestAuthority authority_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
+  const Style style_;
   Fault fault_ = Fault::kNone;
+  Breaks breaks_ = Breaks::kAsSent;
   size_t answerable_ = SIZE_MAX;
   std::vector<Request> requests_;
   std::unique_ptr<TestServer> server_;

@@ -101,6 +101,37 @@ TEST_F(Network, LinesAreReadHoweverTheServerEndsThemPlainOrTls) {
   }
 }
 
+// OBSERVA LINHA says whether LE would answer at once, so that a script can
+// wait for a peer in steps of its own: a whole line is there (one longer
+// than the receive buffer too), or the peer has closed; half a line is not.
+TEST_F(Network, ObservaLinhaTellsWhenAWholeLineIsWaiting) {
+  const std::string long_line(5000, 'x');
+  const Credentials credentials = authority_.Issue({"127.0.0.1"});
+  const auto answer = [&](ServerPeer& peer) {
+    peer.Send(long_line + "\nab");
+    std::string more;
+    if (!peer.ReadLine(more)) return;
+    peer.Send("c\nd");
+    peer.Close();
+  };
+  const std::string script =
+      "@E1\nobserva linha #1 l\nse l = 0 desvia @E1\n"
+      "le #1 x\nseja t tamanho x\nescreve \"longa \" t\n"
+      "@E2\nobserva #1 d\nse d = 0 desvia @E2\n"
+      "observa linha #1 l\nescreve \"dados \" d \" linha \" l\n"
+      "escreve #1 \"mais\"\n"
+      "@E3\nobserva LINHA #1 l\nse l = 0 desvia @E3\n"
+      "le #1 x\nescreve \"[\" x \"]\"\n"
+      "@E4\nobserva linha #1 l\nse l = 0 desvia @E4\n"
+      "le #1 x\ncheca c\nescreve \"[\" x \"] \" c\n"
+      "le #1 x\ncheca c\nescreve \"[\" x \"] \" c\n";
+  for (const bool tls : {false, true}) {
+    auto server = tls ? std::make_unique<TestServer>(answer, credentials) : std::make_unique<TestServer>(answer);
+    const auto r = Run(Connect(tls ? "ssl " : "", server->port()) + script);
+    EXPECT_EQ(r.out, "longa 5000\ndados 1 linha 0\n[abc]\n[d] 0\n[] 1\n") << (tls ? "TLS " : "") << r.err;
+  }
+}
+
 // The one slow test: the time-out is some 30 seconds by design. Over TLS, so
 // that a link holding only records without data still meets it.
 TEST_F(Network, ASilentServerGivesThePartialLineWithStatusOneAfterTheTimeOut) {

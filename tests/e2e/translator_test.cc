@@ -3,8 +3,14 @@
 // stand-in of the translation service on 127.0.0.1, and what happens when
 // that service misbehaves. The program is followed through its speech
 // transcript: each step waits for what the user would hear before typing.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,14 +28,16 @@ namespace fs = std::filesystem;
 // The real program in a home of its own, with or without ~/morventa-light.
 class Translator {
  public:
-  // `ini` is the user's Orbela.ini; `env` adds to the environment.
+  // `ini` is the user's Orbela.ini; `env` adds to the environment; `program`
+  // starts the program another way (its command line before the parameters).
   explicit Translator(bool working_folder = true, const std::vector<std::string>& params = {},
-                      const std::string& ini = "", const std::map<std::string, std::string>& extra_env = {})
+                      const std::string& ini = "", const std::map<std::string, std::string>& extra_env = {},
+                      const std::vector<std::string>& program = {MORVENTA_LIGHT_BINARY})
       : home_(MakeTempDir()) {
     fs::create_directories(home_ + "/config/Orbela");
     if (working_folder) fs::create_directories(home_ + "/morventa-light");
     if (!ini.empty()) WriteFile(home_ + "/config/Orbela/Orbela.ini", ini);
-    std::vector<std::string> argv = {MORVENTA_LIGHT_BINARY};
+    std::vector<std::string> argv = program;
     argv.insert(argv.end(), params.begin(), params.end());
     auto env = TerminalEnvironment(home_, transcript_path());
     for (const auto& [k, v] : extra_env) env[k] = v;
@@ -299,8 +307,15 @@ std::string Repeat(const std::string& s, int n) {
   return out;
 }
 
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
 // One request holds the whole small file: the separator before each line
-// says how that line ends, and long lines arrive cut.
+// says how that line ends, and long lines arrive cut. Every line break sent
+// comes back a line of the output; a line that does not end a sentence stays
+// joined to the one before.
 TEST(TranslatorTest, TranslatesAFileIntoTheFolderOfTranslations) {
   Service svc;
   Translator t(true, {}, svc.service.Ini(), svc.env());
@@ -336,16 +351,19 @@ TEST(TranslatorTest, TranslatesAFileIntoTheFolderOfTranslations) {
                                   Repeat("palavra ", 6) + "ok " + std::string(200, 'x') + " " +
                                   std::string(50, 'x') + "\rfim?");
   const std::string out = t.home() + "/morventa-light/arquivos traduzidos/";
-  EXPECT_EQ(ReadFile(out + "carta_en.txt"), TranslationService::Translate("pt", "en", requests[0].text) + "\r\n");
+  EXPECT_EQ(ReadFile(out + "carta_en.txt"), "PRIMEIRA FRASE. CONTINUA AQUI\r\n\r\nNOVA (PARTE) " + Upper(cut) + " " +
+                                                Upper(cut) + " " + Upper(Repeat("palavra ", 6)) + "OK " +
+                                                std::string(200, 'X') + " " + std::string(50, 'X') + "\r\nFIM?\r\n");
   EXPECT_EQ(ReadFile(out + "notas_en.txt"), " BOM DIA\r\n");
   EXPECT_FALSE(fs::exists(t.home() + "/morventa-light/temp/tdl.temp"));
 }
 
 // 410 lines of 100 characters: 66 fill a request (66 x 103 = 6798), the
 // 67th does not fit and goes alone; six such pairs, then the last 8 lines.
-// Keys during the job: Enter tells the progress, Space switches the spoken
-// progress off and on, Escape asks whether to stop ("x" asks again, "n"
-// goes on; on the next run "s" stops and the output goes).
+// Keys during the job, answered at once even while a request waits for the
+// service: Enter tells the progress, Space switches the spoken progress off
+// and on, Escape asks whether to stop ("x" asks again, "n" goes on; on the
+// next run "s" stops at once: the request is given up and the output goes).
 TEST(TranslatorTest, BatchesAFileAndAnswersKeysOnTheWay) {
   Service svc;
   Translator t(true, {}, svc.service.Ini(), svc.env());
@@ -360,29 +378,25 @@ TEST(TranslatorTest, BatchesAFileAndAnswersKeysOnTheWay) {
   ASSERT_TRUE(t.Choose(6, 4, 2)) << t.Dump();
   ASSERT_TRUE(t.Type("longo.txt<Enter>", "Iniciando a tradução")) << t.Dump();
 
-  // Each key is typed while a request waits for its answer; the job sees it
-  // before the line after the pair of requests.
+  // Each key is typed while a request waits for its answer.
   ASSERT_TRUE(svc.service.WaitForRequests(1));
-  t.s().Send(KeyBytes("<Enter>"));
+  ASSERT_TRUE(t.Type("<Enter>", "Tradução de arquivo em andamento") && t.Said("16%")) << t.Dump();
   svc.service.AnswerOnly(2);
-  for (const char* line : {"16%", "Tradução de arquivo em andamento", "16%"})
-    ASSERT_TRUE(t.Said(line)) << line << "\n" << t.Dump();
+  ASSERT_TRUE(t.Said("16%")) << t.Dump();
   ASSERT_TRUE(svc.service.WaitForRequests(3));
-  t.s().Send(" ");
-  svc.service.AnswerOnly(6);  // the third pair passes unannounced
-  ASSERT_TRUE(t.Said("32%") && t.Said("Indicador de progresso desativado")) << t.Dump();
+  ASSERT_TRUE(t.Type(" ", "Indicador de progresso desativado")) << t.Dump();
+  svc.service.AnswerOnly(6);  // the second and third pairs pass unannounced
   ASSERT_TRUE(svc.service.WaitForRequests(7));
-  t.s().Send(KeyBytes("<Esc>"));
-  svc.service.AnswerOnly(8);
-  ASSERT_TRUE(t.Said("Deseja parar a tradução?")) << t.Dump();
+  ASSERT_TRUE(t.Type("<Esc>", "Deseja parar a tradução?")) << t.Dump();
   ASSERT_TRUE(t.Type("x", "Deseja parar a tradução?")) << t.Dump();
   t.s().Send("n");
+  svc.service.AnswerOnly(8);
   ASSERT_TRUE(svc.service.WaitForRequests(9));
-  t.s().Send(" ");
+  ASSERT_TRUE(t.Type(" ", "Indicador de progresso ativado")) << t.Dump();
   svc.service.AnswerAll();
-  ASSERT_TRUE(t.Said("Indicador de progresso ativado") && t.Said("98%")) << t.Dump();
+  ASSERT_TRUE(t.Said("81%") && t.Said("98%")) << t.Dump();
   ASSERT_TRUE(t.Said("Resultado salvo em ~/morventa-light/arquivos traduzidos/longo_en.txt")) << t.Dump();
-  for (const char* unsaid : {"fala: 49%", "fala: 65%", "fala: 81%"})
+  for (const char* unsaid : {"fala: 32%", "fala: 49%", "fala: 65%"})
     EXPECT_EQ(t.transcript().find(unsaid), std::string::npos) << unsaid;
 
   const auto requests = svc.service.requests();
@@ -409,14 +423,15 @@ TEST(TranslatorTest, BatchesAFileAndAnswersKeysOnTheWay) {
       << t.Dump();
   t.s().Send(KeyBytes("longo.txt<Enter>"));
   ASSERT_TRUE(svc.service.WaitForRequests(14));
-  t.s().Send(KeyBytes("<Esc>"));
-  svc.service.AnswerAll();
-  ASSERT_TRUE(t.Said("Deseja parar a tradução?")) << t.Dump();
+  ASSERT_TRUE(t.Type("<Esc>", "Deseja parar a tradução?")) << t.Dump();
   ASSERT_TRUE(t.Type("S", "Tradução de arquivo interrompida.")) << t.Dump();
   ASSERT_TRUE(t.Said("Escolha as opções de tradução")) << t.Dump();
+  const auto spoken = Spoken(t.transcript());
+  EXPECT_EQ(std::count(spoken.begin(), spoken.end(), "Tradução de arquivo interrompida."), 1) << "said once";
   EXPECT_FALSE(fs::exists(output));
   EXPECT_FALSE(fs::exists(t.home() + "/morventa-light/temp/tdl.temp"));
-  EXPECT_EQ(svc.service.requests().size(), 15u) << "nothing sent after the stop";
+  svc.service.AnswerAll();
+  EXPECT_EQ(svc.service.requests().size(), 14u) << "nothing sent after the stop";
 }
 
 // Two lines from another program on the X clipboard: the line break goes as
@@ -488,7 +503,18 @@ TEST(TranslatorTest, AnAnswerWithoutTranslationIsReportedAndNothingIsLost) {
     } else {
       svc.service.SetFault(c.fault);
     }
-    ASSERT_TRUE(t.Choose(6, 4, c.job)) << t.Dump();
+    if (c.job == 3) {
+      // Something on the clipboard (the program's own in a terminal): copied
+      // in the line editor, which Escape then leaves.
+      ASSERT_TRUE(t.Choose(6, 4, 1) && t.Said("Digite o texto a traduzir:")) << t.Dump();
+      ASSERT_TRUE(t.Type("bom dia" + Repeat("<S-Left>", 7) + "<C-c><Esc>", "Escolha as opções de tradução")) << t.Dump();
+      ASSERT_TRUE(t.Said("Selecione o idioma de origem:") && t.Type("<Enter>", "Selecione idioma de destino:") &&
+                  t.Type("<Enter>", "Escolha uma opção:"))
+          << t.Dump();
+      t.s().Send(KeyBytes("<Down><Down><Enter>"));
+    } else {
+      ASSERT_TRUE(t.Choose(6, 4, c.job)) << t.Dump();
+    }
     if (c.job == 1) t.s().Send(KeyBytes("bom dia<Enter>"));
     if (c.job == 2) {
       t.s().Send(KeyBytes("texto.txt<Enter>"));
@@ -512,6 +538,132 @@ TEST(TranslatorTest, AnAnswerWithoutTranslationIsReportedAndNothingIsLost) {
     EXPECT_EQ(t.s().WaitExit(), 0) << t.Dump();
     EXPECT_EQ(Spoken(t.transcript()).back(), "Desistiu");
   }
+}
+
+// Escape while the service keeps the answer back, in silence or in the
+// middle of a line of its page, gives the request up at once and goes back
+// to the menus, as Escape does while the program waits to reconnect.
+TEST(TranslatorTest, EscapeWhileTheServiceIsSilentGivesTheRequestUp) {
+  using Fault = TranslationService::Fault;
+  struct Case {
+    const char* name;
+    Fault fault;
+  };
+  const Case cases[] = {{"silent", Fault::kSilent}, {"stopped in the middle of a line", Fault::kHalfLine}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Service svc;
+    svc.service.SetFault(c.fault);
+    Translator t(true, {}, svc.service.Ini(), svc.env());
+    ASSERT_TRUE(t.Choose(6, 4, 1) && t.Said("Digite o texto a traduzir:")) << t.Dump();
+    t.s().Send(KeyBytes("bom dia<Enter>"));
+    ASSERT_TRUE(svc.service.WaitForRequests(1));
+    // A deadline far below the 30 seconds the program waits for an answer.
+    ASSERT_TRUE(t.Type("<Esc>", "Tradução cancelada.", 1000)) << t.Dump();
+    ASSERT_TRUE(t.Said("Selecione o idioma de origem:", 1000)) << t.Dump();
+    // The menus work: the program did not end.
+    ASSERT_TRUE(t.Type("<Enter>", "Selecione idioma de destino:") && t.Type("<Esc>", "Desistiu")) << t.Dump();
+    EXPECT_EQ(t.s().WaitExit(), 0) << t.Dump();
+    EXPECT_EQ(t.transcript().find("não devolveu nenhuma tradução"), std::string::npos);
+    EXPECT_EQ(svc.service.requests().size(), 1u);
+  }
+}
+
+// A letter whose lines end sentences keeps its lines and its paragraph,
+// however the service writes the line breaks back.
+TEST(TranslatorTest, ATranslatedFileKeepsTheLinesOfItsSource) {
+  using Breaks = TranslationService::Breaks;
+  struct Case {
+    const char* name;
+    Breaks breaks;
+  };
+  const Case cases[] = {
+      {"CR, as sent", Breaks::kAsSent},        {"LF: over several lines of the page", Breaks::kLf},
+      {"CR LF: the same", Breaks::kCrLf},      {"<br>", Breaks::kBr},
+      {"the marker %0D", Breaks::kMarker},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Service svc;
+    svc.service.SetBreaks(c.breaks);
+    Translator t(true, {}, svc.service.Ini(), svc.env());
+    WriteFile(t.home() + "/carta.txt", "Bom dia.\nTudo bem?\n\nAte logo.\nUm abraco.\n");
+    ASSERT_TRUE(t.Choose(6, 4, 2)) << t.Dump();
+    ASSERT_TRUE(t.Type("carta.txt<Enter>", "Resultado salvo em ~/morventa-light/arquivos traduzidos/carta_en.txt"))
+        << t.Dump();
+    ASSERT_TRUE(t.Said("Selecione o idioma de origem:") && t.Type("<Esc>", "Desistiu")) << t.Dump();
+    EXPECT_EQ(t.s().WaitExit(), 0) << t.Dump();
+    ASSERT_EQ(svc.service.requests().size(), 1u);
+    EXPECT_EQ(svc.service.requests()[0].text, "\rBom dia.\rTudo bem?\r\rAte logo.\rUm abraco.");
+    EXPECT_EQ(ReadFile(t.home() + "/morventa-light/arquivos traduzidos/carta_en.txt"),
+              "BOM DIA.\r\nTUDO BEM?\r\n\r\nATE LOGO.\r\nUM ABRACO.\r\n");
+  }
+}
+
+// Nothing to translate on the clipboard (always so in a terminal without a
+// desktop): nothing is sent, and the user hears why.
+TEST(TranslatorTest, AnEmptyClipboardIsNotSent) {
+  Service svc;
+  Translator t(true, {}, svc.service.Ini(), svc.env());
+  ASSERT_TRUE(t.Choose(6, 4, 3)) << t.Dump();
+  ASSERT_TRUE(t.Said("A área de transferência está vazia.")) << t.Dump();
+  ASSERT_TRUE(t.Said("Escolha as opções de tradução")) << t.Dump();
+  ASSERT_TRUE(t.Said("Selecione o idioma de origem:") && t.Type("<Esc>", "Desistiu")) << t.Dump();
+  EXPECT_EQ(t.s().WaitExit(), 0) << t.Dump();
+  EXPECT_EQ(t.transcript().find("Resultado copiado"), std::string::npos);
+  EXPECT_TRUE(svc.service.requests().empty());
+}
+
+// A file name is the name typed: brackets in it are no pattern.
+TEST(TranslatorTest, TranslatesAFileWhoseNameHoldsBrackets) {
+  Service svc;
+  Translator t(true, {}, svc.service.Ini(), svc.env());
+  WriteFile(t.home() + "/carta [1].txt", "Bom dia.\n");
+  WriteFile(t.home() + "/carta 1.txt", "Outra.\n");
+  ASSERT_TRUE(t.Choose(6, 4, 2)) << t.Dump();
+  ASSERT_TRUE(t.Type("carta [1].txt<Enter>", "Resultado salvo em ~/morventa-light/arquivos traduzidos/carta [1]_en.txt"))
+      << t.Dump();
+  ASSERT_TRUE(t.Said("Selecione o idioma de origem:") && t.Type("<Esc>", "Desistiu")) << t.Dump();
+  EXPECT_EQ(t.s().WaitExit(), 0) << t.Dump();
+  EXPECT_EQ(ReadFile(t.home() + "/morventa-light/arquivos traduzidos/carta [1]_en.txt"), "BOM DIA.\r\n");
+}
+
+// scripts/run demo, as a newcomer runs it (the build is there already): the
+// stand-in of the service on this machine, the translator against it, and
+// the stand-in gone with the translator.
+TEST(TranslatorTest, TheDemoTranslatesWithoutTheInternet) {
+  // The demo builds its two programs in this build tree: nothing to do.
+  Translator t(false, {}, "", {{"MORVENTA_BUILD_DIR", BUILD_DIR}}, {SOURCE_DIR "/scripts/run", "demo"});
+  WriteFile(t.home() + "/carta.txt", "Bom dia.\nAte logo.\n");
+  const std::string announce = "Serviço de tradução de demonstração em 127.0.0.1:";
+  ASSERT_TRUE(t.Said("Selecione o idioma de origem:", 120000)) << t.Dump();
+  const size_t at = t.s().output().find(announce);
+  ASSERT_NE(at, std::string::npos) << t.s().output();
+  const int port = std::stoi(t.s().output().substr(at + announce.size()));
+  ASSERT_TRUE(t.Type(Translator::Downs(6) + "<Enter>", "Selecione idioma de destino:") &&
+              t.Type(Translator::Downs(4) + "<Enter>", "De Português para Inglês.") &&
+              t.Said("Escolha uma opção:") && t.Type("<Enter>", "Digite o texto a traduzir:"))
+      << t.Dump();
+  ASSERT_TRUE(t.Type("bom dia<Enter>", "[en] good morning")) << t.Dump();
+  ASSERT_TRUE(t.Type("<Enter>", "Digite o texto a traduzir:") && t.Type("<Enter>", "Selecione o idioma de origem:"))
+      << t.Dump();
+  ASSERT_TRUE(t.Type("<Enter>", "Selecione idioma de destino:") && t.Type("<Enter>", "Escolha uma opção:") &&
+              t.Type("<Down><Enter>", "Informe o arquivo"))
+      << t.Dump();
+  ASSERT_TRUE(t.Type("carta.txt<Enter>", "Resultado salvo em ~/morventa-light/arquivos traduzidos/carta_en.txt"))
+      << t.Dump();
+  EXPECT_EQ(ReadFile(t.home() + "/morventa-light/arquivos traduzidos/carta_en.txt"),
+            "[en] Bom dia.\r\n[en] Ate logo.\r\n");
+  ASSERT_TRUE(t.Said("Selecione o idioma de origem:") && t.Type("<Esc>", "Desistiu")) << t.Dump();
+  EXPECT_EQ(t.s().WaitExit(), 0) << t.Dump();
+  // The stand-in went with the translator: its port is closed.
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_NE(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << "the stand-in still listens on " << port;
+  close(fd);
 }
 
 // No connection: a beep and another try every ten seconds, until the user
