@@ -186,6 +186,12 @@ bool TakeWord(std::string_view text, size_t& pos, Word& word) {
 // Upper-cases the stressed vowel of a word without written accent: the
 // vowel before the last syllable for words ending in a, e, o (with s or m),
 // the last one otherwise; the u of gu and qu is not a vowel.
+//
+// Three things the scan must not take for a vowel of its own before an i or
+// u: the diaeresis of the exception table (tranqu"ilo, pingu"im: the u" is a
+// glide and the i after it bears the stress), the first i or u of a doubled
+// one (xiita, xiismo: two syllables, the second stressed) and, before a
+// final e or i, the silent u of que and gue (parque, segue).
 void MarkStress(Word& word) {
   std::string& w = word.text;
   if (word.accented) return;
@@ -214,16 +220,23 @@ void MarkStress(Word& word) {
         else if (c == 'o') next = 6;
         break;
       case 3:
-      case 8:
-        if (IsConsonant(c) || (c == 'u' && after_g_or_q(p))) next = 7;
-        else next = 6;
+      case 8: {
+        const unsigned char after = SimpleLower(At(w, p));  // the i or u just read
+        if (IsConsonant(c) || c == '"' || (c == 'u' && after_g_or_q(p)) ||
+            (is(c, "iu") && c == after)) {
+          next = 7;
+        } else {
+          next = 6;
+        }
         break;
+      }
       case 4:
         if (is(c, "aeo")) next = 5;
         else if (is(c, "iu")) next = 3;
         break;
       case 5:
         if (is(c, "aeo")) next = 6;
+        else if (c == 'u' && after_g_or_q(p) && is(SimpleLower(At(w, p)), "ei")) next = 5;
         else if (is(c, "iu")) next = 8;
         break;
     }
