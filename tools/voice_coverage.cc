@@ -10,10 +10,9 @@
 // --show prints every word with its phonetic string and the units it asked
 // for. --require makes the exit status 1 when fewer than PERCENT of the
 // look-ups were found directly or any ended in noise. --check is the build's
-// guard on the rules: it names every word that asked for a unit which
-// neither the database nor its fallbacks can sound (noise or silence in
-// place of speech) and makes the exit status 1 when there is one; the
-// report is left out.
+// guard on the rules: it names every word that asked for a unit the database
+// lacks (whether a fallback, noise or silence stood in for it) and makes the
+// exit status 1 when there is one; the report is left out.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +62,8 @@ std::vector<std::string> Words(const std::string& ansi) {
   if (!word.empty()) words.push_back(word);
   return words;
 }
+
+uint64_t Asked(const UnitLookupCounts& c) { return c.direct + c.fallback + c.noise + c.silent; }
 
 double Percent(uint64_t part, uint64_t whole) { return whole == 0 ? 0.0 : 100.0 * part / whole; }
 
@@ -116,7 +117,7 @@ int Run(int argc, char** argv) {
   });
 
   uint64_t word_count = 0;
-  std::set<std::string> unsounded;  // --check: words with a unit nothing can sound
+  std::set<std::string> unsounded;  // --check: words asking for a unit the database lacks
   for (size_t f = 1; f < args.size(); ++f) {
     std::ifstream in(args[f], std::ios::binary);
     if (!in) {
@@ -131,9 +132,10 @@ int Run(int argc, char** argv) {
       shown_units.clear();
       missing_units.clear();
       const std::string phonetic = voice.TranscribeText(word);
-      const uint64_t lost_before = voice.counts().noise + voice.counts().silent;
+      const uint64_t found_before = voice.counts().direct;
+      const uint64_t asked_before = Asked(voice.counts());
       voice.DiphoneSpeak(phonetic, false);
-      if (check && voice.counts().noise + voice.counts().silent != lost_before &&
+      if (check && Asked(voice.counts()) - asked_before != voice.counts().direct - found_before &&
           unsounded.insert(current_word).second) {
         std::fprintf(stderr, "voice_coverage: %s: %s %s asks for units the voice lacks:%s\n",
                      args[f].c_str(), current_word.c_str(), AnsiToUtf8(phonetic).c_str(),
@@ -148,13 +150,13 @@ int Run(int argc, char** argv) {
 
   if (check) {
     if (unsounded.empty()) return 0;
-    std::fprintf(stderr, "voice_coverage: %zu words would sound as noise or not at all\n",
+    std::fprintf(stderr, "voice_coverage: %zu words ask for units the database lacks\n",
                  unsounded.size());
     return 1;
   }
 
   const UnitLookupCounts& c = voice.counts();
-  const uint64_t total = c.direct + c.fallback + c.noise + c.silent;
+  const uint64_t total = Asked(c);
   std::printf("words %llu, unit look-ups %llu, units in the database %zu\n",
               static_cast<unsigned long long>(word_count), static_cast<unsigned long long>(total),
               voice.unit_count());

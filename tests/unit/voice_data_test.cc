@@ -451,8 +451,9 @@ TEST(VoiceRules, StressPastADiaeresisOrASilentU) {
 }
 
 // What the build checks over the whole word lists, for the corpus here: no
-// word asks for a unit that neither the database nor its fallbacks sound.
-TEST(VoiceRules, NoWordOfTheCorpusEndsInNoiseOrSilence) {
+// word asks for a unit the database lacks (the fallbacks are for data that
+// is not ours).
+TEST(VoiceRules, NoWordOfTheCorpusAsksForAMissingUnit) {
   SilentSink sink;
   DiphoneVoice voice(sink);
   ASSERT_EQ(voice.OpenFrom((kSoundDir / "letras").string(), (kSoundDir / "difones").string()),
@@ -473,7 +474,7 @@ TEST(VoiceRules, NoWordOfTheCorpusEndsInNoiseOrSilence) {
         ++words;
         voice.ResetCounts();
         voice.DiphoneSpeak(voice.TranscribeText(word), false);
-        EXPECT_EQ(voice.counts().noise + voice.counts().silent, 0u)
+        EXPECT_EQ(voice.counts().fallback + voice.counts().noise + voice.counts().silent, 0u)
             << AnsiToUtf8(word) << " in " << entry.path().filename().string();
       }
     }
