@@ -264,35 +264,42 @@ bool ExceptionTable::LoadExceptions(const std::string& path) {
   if (!IsRegularFile(path)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  entries_.clear();
+  Clear();
   std::string line;
-  while (entries_.size() < kExceptionLimit && std::getline(in, line)) AddLine(line);
+  while (size() < kExceptionLimit && std::getline(in, line)) AddLine(line);
   Sort();
   return true;
 }
 
 void ExceptionTable::AddLine(std::string_view raw) {
-  if (entries_.size() >= kExceptionLimit) return;
+  if (size() >= kExceptionLimit) return;
   std::string line(WithoutLineEnd(raw));
   if (line.empty()) return;
   if (variant_ == RuleVariant::kMarel) line = UpperText(line);
   const size_t equals = line.find('=');
-  if (equals == std::string::npos) {
-    entries_.emplace_back(line, std::string());
+  std::string word = line.substr(0, equals);
+  std::string pronunciation = equals == std::string::npos ? std::string() : line.substr(equals + 1);
+  // A lone "-" is a word like any other: a stem needs letters.
+  if (word.size() > 1 && word.back() == '-') {
+    word.pop_back();
+    if (!pronunciation.empty() && pronunciation.back() == '-') pronunciation.pop_back();
+    stems_.emplace_back(std::move(word), std::move(pronunciation));
   } else {
-    entries_.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+    entries_.emplace_back(std::move(word), std::move(pronunciation));
   }
 }
 
 void ExceptionTable::Sort() {
-  std::stable_sort(entries_.begin(), entries_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (Entries* entries : {&entries_, &stems_}) {
+    std::stable_sort(entries->begin(), entries->end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
 }
 
-const std::string* ExceptionTable::Find(std::string_view word) const {
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), word,
+const std::string* ExceptionTable::Find(const Entries& entries, std::string_view word) {
+  auto it = std::lower_bound(entries.begin(), entries.end(), word,
                              [](const auto& entry, std::string_view w) { return entry.first < w; });
-  if (it == entries_.end() || it->first != word) return nullptr;
+  if (it == entries.end() || it->first != word) return nullptr;
   return &it->second;
 }
 
@@ -301,11 +308,18 @@ std::string ExceptionTable::LookupException(std::string_view word) const {
   const char m = variant_ == RuleVariant::kMarel ? 'M' : 'm';
   std::string_view rest = word;
   while (!rest.empty()) {
-    if (const std::string* found = Find(rest)) {
+    if (const std::string* found = Find(entries_, rest)) {
       return *found + std::string(word.substr(rest.size()));
     }
     if (rest.back() != s && rest.back() != m) break;
     rest.remove_suffix(1);
+  }
+  // Derived words share their stem's sound: reflexão, reflexivo after
+  // reflex-, proximidade after proxim-.
+  for (size_t length = word.size(); length > 0 && !stems_.empty(); --length) {
+    if (const std::string* found = Find(stems_, word.substr(0, length))) {
+      return *found + std::string(word.substr(length));
+    }
   }
   return std::string(word);
 }

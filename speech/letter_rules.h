@@ -66,6 +66,10 @@
 //
 //   - No comment syntax; empty lines are skipped. A line without "=" maps the
 //     word to an empty pronunciation. Nothing is trimmed but the line end.
+//   - A word ending in "-" is a stem: "reflex-=refleks-" stands for every
+//     word that begins with "reflex" (reflexão, reflexivo), whose remaining
+//     letters follow the stem's pronunciation (a final "-" there is dropped).
+//     Whole words are looked up first, then the longest stem.
 //   - Marel upper-cases each whole line (a-z and the accented letters); the
 //     diphone voice keeps it as written, so its words are written the way the
 //     transcription prepares them: lower case, an accent as a mark after its
@@ -136,21 +140,29 @@ class ExceptionTable {
   // Entries added one by one need Sort() before the first lookup.
   void AddLine(std::string_view line);
   void Sort();
-  void Clear() { entries_.clear(); }
-  size_t size() const { return entries_.size(); }
+  void Clear() {
+    entries_.clear();
+    stems_.clear();
+  }
+  // Entries of both kinds, words and stems.
+  size_t size() const { return entries_.size() + stems_.size(); }
 
   // LookupException: the word's pronunciation when the table holds it;
   // otherwise a final S or M (Marel) or s or m (diphone voice) is set aside
   // and the shorter word tried again, the letters set aside following the
   // pronunciation found (CASAS gives the pronunciation of CASA followed by S).
-  // A word that is not found comes back unchanged.
+  // Failing that, the longest stem that begins the word gives its
+  // pronunciation followed by the rest of the word. A word that is not found
+  // comes back unchanged.
   std::string LookupException(std::string_view word) const;
 
  private:
-  const std::string* Find(std::string_view word) const;
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  static const std::string* Find(const Entries& entries, std::string_view word);
 
   RuleVariant variant_;
-  std::vector<std::pair<std::string, std::string>> entries_;
+  Entries entries_;
+  Entries stems_;  // without their "-"
 };
 
 // FindStress (Marel): the 1-based position of the stressed vowel of a word

@@ -132,7 +132,7 @@ void SpeechService::StopSpeech() {
 
 void SpeechService::SpeakText(std::string_view ansi_text) {
   const std::vector<TextSegment> segments = SegmentText(ansi_text);
-  if (segments.empty()) return;  // blanks only: nothing to say or note
+  if (segments.empty()) return;  // blanks and line ends only: nothing to say or note
   transcript_.Record("fala", ansi_text);
   stop_requested_ = false;
   for (const TextSegment& segment : segments) {

@@ -38,7 +38,9 @@ SegmentPause PauseAfter(unsigned char c, bool blank_follows) {
 
 std::vector<TextSegment> SegmentText(std::string_view ansi_text) {
   std::vector<TextSegment> segments;
-  if (TrimView(ansi_text).empty()) return segments;
+  // Blanks and line ends say nothing; a tab or a form feed alone still has
+  // its sound.
+  if (ansi_text.find_first_not_of(" \r\n") == std::string_view::npos) return segments;
   std::string text(ansi_text);
   text += ' ';
   // Repeats are counted over signs only: words and numbers between two

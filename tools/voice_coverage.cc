@@ -4,12 +4,15 @@
 // were found directly, found only through a fallback, and that ended in
 // noise, with the units most often missing.
 //
-//   voice_coverage [--show] [--require PERCENT] SOUND_DIR CORPUS_FILE...
+//   voice_coverage [--show] [--require PERCENT] [--check] SOUND_DIR CORPUS_FILE...
 //
 // SOUND_DIR holds letras/ and difones/ (the builder's output directory).
 // --show prints every word with its phonetic string and the units it asked
 // for. --require makes the exit status 1 when fewer than PERCENT of the
-// look-ups were found directly or any ended in noise.
+// look-ups were found directly or any ended in noise. --check is the build's
+// guard on the rules: it names every word that asked for a unit the database
+// lacks (whether a fallback, noise or silence stood in for it) and makes the
+// exit status 1 when there is one; the report is left out.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -60,16 +63,21 @@ std::vector<std::string> Words(const std::string& ansi) {
   return words;
 }
 
+uint64_t Asked(const UnitLookupCounts& c) { return c.direct + c.fallback + c.noise + c.silent; }
+
 double Percent(uint64_t part, uint64_t whole) { return whole == 0 ? 0.0 : 100.0 * part / whole; }
 
 int Run(int argc, char** argv) {
   bool show = false;
+  bool check = false;
   double required = -1;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--show") {
       show = true;
+    } else if (arg == "--check") {
+      check = true;
     } else if (arg == "--require" && i + 1 < argc) {
       required = std::atof(argv[++i]);
     } else {
@@ -77,7 +85,9 @@ int Run(int argc, char** argv) {
     }
   }
   if (args.size() < 2) {
-    std::fprintf(stderr, "usage: voice_coverage [--show] [--require PERCENT] SOUND_DIR CORPUS...\n");
+    std::fprintf(stderr,
+                 "usage: voice_coverage [--show] [--require PERCENT] [--check] SOUND_DIR "
+                 "CORPUS...\n");
     return 2;
   }
 
@@ -93,11 +103,13 @@ int Run(int argc, char** argv) {
 
   std::string current_word;
   std::string shown_units;
+  std::string missing_units;  // of the current word
   std::map<std::string, Miss> misses;
   voice.SetUnitObserver([&](const UnitRequest& request) {
     if (request.depth != 0) return;
     if (show) shown_units += " " + request.name + (request.found ? "" : "?");
     if (!request.found) {
+      missing_units += " " + request.name;
       Miss& miss = misses[request.name];
       ++miss.count;
       if (miss.words.size() < 4) miss.words.insert(current_word);
@@ -105,6 +117,7 @@ int Run(int argc, char** argv) {
   });
 
   uint64_t word_count = 0;
+  std::set<std::string> unsounded;  // --check: words asking for a unit the database lacks
   for (size_t f = 1; f < args.size(); ++f) {
     std::ifstream in(args[f], std::ios::binary);
     if (!in) {
@@ -117,8 +130,17 @@ int Run(int argc, char** argv) {
       ++word_count;
       current_word = AnsiToUtf8(word);
       shown_units.clear();
+      missing_units.clear();
       const std::string phonetic = voice.TranscribeText(word);
+      const uint64_t found_before = voice.counts().direct;
+      const uint64_t asked_before = Asked(voice.counts());
       voice.DiphoneSpeak(phonetic, false);
+      if (check && Asked(voice.counts()) - asked_before != voice.counts().direct - found_before &&
+          unsounded.insert(current_word).second) {
+        std::fprintf(stderr, "voice_coverage: %s: %s %s asks for units the voice lacks:%s\n",
+                     args[f].c_str(), current_word.c_str(), AnsiToUtf8(phonetic).c_str(),
+                     missing_units.c_str());
+      }
       if (show) {
         std::printf("%-20s %-34s%s\n", current_word.c_str(), AnsiToUtf8(phonetic).c_str(),
                     shown_units.c_str());
@@ -126,8 +148,15 @@ int Run(int argc, char** argv) {
     }
   }
 
+  if (check) {
+    if (unsounded.empty()) return 0;
+    std::fprintf(stderr, "voice_coverage: %zu words ask for units the database lacks\n",
+                 unsounded.size());
+    return 1;
+  }
+
   const UnitLookupCounts& c = voice.counts();
-  const uint64_t total = c.direct + c.fallback + c.noise + c.silent;
+  const uint64_t total = Asked(c);
   std::printf("words %llu, unit look-ups %llu, units in the database %zu\n",
               static_cast<unsigned long long>(word_count), static_cast<unsigned long long>(total),
               voice.unit_count());

@@ -7,8 +7,10 @@
 namespace morventa {
 namespace {
 
-// Bytes from 128 up: codes 128-175 as the old PC code page had them (texts
-// still arrive that way), 192-255 as Windows-1252. Empty: no entry.
+// Bytes from 128 up, as Windows-1252 has them. A replacement that is the
+// byte itself is spelled, so the sign is named by its own sound file
+// (aspas, reticências, travessão, euro); the letters of 128-159 are said as
+// Portuguese says them (Š as "ch", Ž as "j", Œ as "oe"). Empty: no entry.
 std::array<std::string_view, 256> MakeCharacterMap() {
   std::array<std::string_view, 256> map{};
   struct Entry {
@@ -16,40 +18,73 @@ std::array<std::string_view, 256> MakeCharacterMap() {
     std::initializer_list<int> codes;
   };
   static const Entry kEntries[] = {
-      {"ss", {128, 135, 199, 231}},
-      {"a'", {134, 143, 160, 193, 225}},
-      {"a`", {133, 192, 224}},
-      {"a^", {131, 194, 226}},
-      {"a~", {132, 142, 195, 196, 227, 228}},
+      {"ss", {199, 231}},
+      {"a'", {193, 225}},
+      {"a`", {192, 224}},
+      {"a^", {194, 226}},
+      {"a~", {195, 196, 227, 228}},
       {"a", {197, 229}},
-      {"ae", {145, 198, 230}},
-      {"e'", {130, 144, 201, 233}},
-      {"e`", {138, 200, 232}},
-      {"e^", {136, 202, 234}},
-      {"e\"", {137, 203, 235}},
-      {"i'", {161, 205, 237}},
-      {"i`", {141, 204, 236}},
-      {"i^", {140, 206, 238}},
-      {"i\"", {139, 207, 239}},
-      {"o'", {162, 211, 243}},
-      {"o`", {149, 210, 214, 242, 246}},
-      {"o^", {147, 212, 244}},
-      {"o~", {148, 153, 213, 245}},
-      {"u'", {163, 218, 250}},
-      {"u`", {151, 217, 249}},
-      {"u^", {150, 219, 251}},
-      {"u\"", {129, 154}},
+      {"ae", {198, 230}},
+      {"e'", {201, 233}},
+      {"e`", {200, 232}},
+      {"e^", {202, 234}},
+      {"e\"", {203, 235}},
+      {"i'", {205, 237}},
+      {"i`", {204, 236}},
+      {"i^", {206, 238}},
+      {"i\"", {207, 239}},
+      {"o'", {211, 243}},
+      {"o`", {210, 214, 242, 246}},
+      {"o^", {212, 244}},
+      {"o~", {213, 245}},
+      {"u'", {218, 250}},
+      {"u`", {217, 249}},
+      {"u^", {219, 251}},
       {"u", {220, 252}},
-      {"nh", {164, 165, 209, 241}},
-      {"y-", {152}},
-      {"-", {146}},
+      {"nh", {209, 241}},
       {"x", {215, 247}},
       {"0", {216, 248}},
-      {"!", {173}},
-      {"\"", {174, 175}},
-      {"?", {168, 191}},
-      {"\xA7", {167}},
-      {"\xAA", {171}},
+      {"?", {191}},
+      // Windows-1252 128-175.
+      {"\x80", {128}},  // €
+      {"\x82", {130}},  // ‚
+      {"\x83", {131}},  // ƒ
+      {"\x84", {132}},  // „
+      {"\x85", {133}},  // …
+      {"\x86", {134}},  // †
+      {"\x87", {135}},  // ‡
+      {"\x88", {136}},  // ˆ
+      {"\x89", {137}},  // ‰
+      {"sh", {138, 154}},  // Š š
+      {"\x8B", {139}},  // ‹
+      {"oe", {140, 156}},  // Œ œ
+      {"j", {142, 158}},   // Ž ž
+      {"\x91", {145}},  // ‘
+      {"\x92", {146}},  // ’ (between letters it is the apostrophe: PrepareText)
+      {"\x93", {147}},  // “
+      {"\x94", {148}},  // ”
+      {"\x95", {149}},  // •
+      {"\x96", {150}},  // –
+      {"\x97", {151}},  // —
+      {"\x98", {152}},  // ˜
+      {"\x99", {153}},  // ™
+      {"\x9B", {155}},  // ›
+      {"i", {159}},      // Ÿ
+      {" ", {160}},      // the no-break space parts words as a blank does
+      {"!", {161}},      // ¡ as ¿ is said: the sign it stands before
+      {"\xA2", {162}},  // ¢
+      {"\xA3", {163}},  // £
+      {"\xA4", {164}},  // ¤
+      {"\xA5", {165}},  // ¥
+      {"\xA6", {166}},  // ¦
+      {"\xA7", {167}},  // §
+      {"\xA8", {168}},  // ¨
+      {"\xA9", {169}},  // ©
+      {"\xAA", {170}},  // ª
+      {"\xAB", {171}},  // «
+      {"\xAC", {172}},  // ¬
+      {"\xAE", {174}},  // ®
+      {"\xAF", {175}},  // ¯
       {"\xBA", {187}},
   };
   for (const Entry& e : kEntries) {
@@ -85,6 +120,9 @@ unsigned char SimpleLower(unsigned char c) {
 }
 unsigned char At(std::string_view s, size_t i) { return static_cast<unsigned char>(s[i]); }
 
+constexpr unsigned char kSoftHyphen = 173;
+constexpr unsigned char kRightQuote = 146;
+
 std::string PrepareText(std::string_view text) {
   const auto& map = CharacterMap();
   std::string out;
@@ -97,6 +135,12 @@ std::string PrepareText(std::string_view text) {
       out += beside_letter ? 'u' : static_cast<char>(c);
     } else if (c == 'Y' || c == 'y') {
       out += beside_letter ? 'i' : static_cast<char>(c);
+    } else if (c == kSoftHyphen) {
+      // where a word may be broken: nothing to say, and the word goes on
+    } else if (c == kRightQuote && i > 0 && i + 1 < text.size() && IsTextLetter(At(text, i - 1)) &&
+               IsTextLetter(At(text, i + 1))) {
+      // the typographic apostrophe (d’água, it’s): as the plain one
+      if (text[i - 1] != 'd' && text[i - 1] != 'D') out += '\'';
     } else if (c == '\'' && i > 0 && (text[i - 1] == 'd' || text[i - 1] == 'D')) {
       // d'água: the apostrophe is not a sound
     } else if (c < 32 || (c >= 128 && map[c].empty())) {
@@ -142,6 +186,12 @@ bool TakeWord(std::string_view text, size_t& pos, Word& word) {
 // Upper-cases the stressed vowel of a word without written accent: the
 // vowel before the last syllable for words ending in a, e, o (with s or m),
 // the last one otherwise; the u of gu and qu is not a vowel.
+//
+// Three things the scan must not take for a vowel of its own before an i or
+// u: the diaeresis of the exception table (tranqu"ilo, pingu"im: the u" is a
+// glide and the i after it bears the stress), the first i or u of a doubled
+// one (xiita, xiismo: two syllables, the second stressed) and, before a
+// final e or i, the silent u of que and gue (parque, segue).
 void MarkStress(Word& word) {
   std::string& w = word.text;
   if (word.accented) return;
@@ -170,16 +220,23 @@ void MarkStress(Word& word) {
         else if (c == 'o') next = 6;
         break;
       case 3:
-      case 8:
-        if (IsConsonant(c) || (c == 'u' && after_g_or_q(p))) next = 7;
-        else next = 6;
+      case 8: {
+        const unsigned char after = SimpleLower(At(w, p));  // the i or u just read
+        if (IsConsonant(c) || c == '"' || (c == 'u' && after_g_or_q(p)) ||
+            (is(c, "iu") && c == after)) {
+          next = 7;
+        } else {
+          next = 6;
+        }
         break;
+      }
       case 4:
         if (is(c, "aeo")) next = 5;
         else if (is(c, "iu")) next = 3;
         break;
       case 5:
         if (is(c, "aeo")) next = 6;
+        else if (c == 'u' && after_g_or_q(p) && is(SimpleLower(At(w, p)), "ei")) next = 5;
         else if (is(c, "iu")) next = 8;
         break;
     }

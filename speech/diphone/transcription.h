@@ -14,8 +14,12 @@
 // Before that the text is prepared: w/W becomes u and y/Y becomes i next to a
 // letter; an apostrophe right after d/D is dropped; accented letters become
 // the base letter followed by a mark (á -> a', ã -> a~, ê -> e^, ü -> u",
-// ç -> ss, ñ -> nh); control codes and codes from 128 up that the character
-// map does not know become " \0 ", so the NUL is spelled and plays "_0.wav".
+// ç -> ss, ñ -> nh); the signs of Windows-1252 128-175 (quotes, dashes, the
+// ellipsis, €, ©) stay as they are and are spelled, so that each is named by
+// its own sound file ("_147.wav": aspas esquerdas); the soft hyphen is
+// dropped, the no-break space is a blank and ’ between letters is an
+// apostrophe; control codes and codes from 128 up that the character map
+// does not know become " \0 ", so the NUL is spelled and plays "_0.wav".
 // Words are lower-cased (A-Z), looked up in the exception table, and, when
 // they carry no accent mark, get their stressed vowel upper-cased by the
 // Portuguese stress rule; a rule whose Output contains a vowel then has the

@@ -78,6 +78,46 @@ TEST(LookupException, FinalSAndMAreSetAsideByEachVariantsCase) {
   }
 }
 
+TEST(LookupException, StemEntriesReachDerivedWords) {
+  TempDir dir;
+  WriteFile(dir / "diphone.exc",
+            "reflex-=refleks-\nreflexo=refle'kso\nre-=rre\nprox-=pross\nproxim-=prossim\n-=traco\n");
+  WriteFile(dir / "marel.exc", "reflex-=refleks-\n");
+  ExceptionTable diphone(kDiphone);
+  ExceptionTable marel(kMarel);
+  ASSERT_TRUE(diphone.LoadExceptions(dir / "diphone.exc"));
+  ASSERT_TRUE(marel.LoadExceptions(dir / "marel.exc"));
+  EXPECT_EQ(diphone.size(), 6u);
+
+  struct Case {
+    const ExceptionTable& table;
+    const char* word;
+    const char* result;
+  };
+  const Case cases[] = {
+      // The rest of the word follows the stem's pronunciation.
+      {diphone, "reflexa~o", "refleksa~o"},
+      {diphone, "reflexivo", "refleksivo"},
+      {diphone, "reflex", "refleks"},
+      // A whole word, with its s or m set aside, comes before any stem.
+      {diphone, "reflexo", "refle'kso"},
+      {diphone, "reflexos", "refle'ksos"},
+      // The longest stem that begins the word.
+      {diphone, "proximidade", "prossimidade"},
+      {diphone, "proxeneta", "prosseneta"},
+      {diphone, "rede", "rrede"},
+      // Only at the start of the word; a lone "-" is a word, not a stem.
+      {diphone, "irreflexa~o", "irreflexa~o"},
+      {diphone, "-", "traco"},
+      {diphone, "", ""},
+      // Marel: the same, upper case.
+      {marel, "REFLEXIVO", "REFLEKSIVO"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.table.LookupException(c.word), c.result) << c.word;
+  }
+}
+
 TEST(LookupException, ReadingStopsAfter15000EntriesAndTheTableIsSorted) {
   TempDir dir;
   std::string file;

@@ -49,6 +49,29 @@ TEST_F(SpeechServiceTest, WordsNumbersAndSignsAllSound) {
   EXPECT_GT(SamplesPlayed(), 5000u);
 }
 
+TEST_F(SpeechServiceTest, ATextOfControlCharactersSaysWhatTheyAre) {
+  struct Case {
+    const char* text;
+    const char* transcript;
+    bool sounds;
+  };
+  const Case cases[] = {
+      {"\t", "fala: \t\nsom: _FON9\n", true},
+      {"\f", "fala: \f\nletra: 12\n", true},
+      {" \t\f\x01 ", "fala:  \t\f\x01 \nsom: _FON9\nletra: 12\n", true},
+      // Blanks and line ends alone say nothing and note nothing.
+      {" \r\n ", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const size_t noted = Transcribed().size();
+    const size_t played = SamplesPlayed();
+    t_.rt().speech.SpeakText(c.text);
+    EXPECT_EQ(Transcribed().substr(noted), c.transcript);
+    EXPECT_EQ(SamplesPlayed() > played, c.sounds);
+  }
+}
+
 TEST_F(SpeechServiceTest, APendingKeyStopsSpeechAndStaysQueued) {
   SpeechService& speech = t_.rt().speech;
   t_.Type("x");

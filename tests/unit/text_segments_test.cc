@@ -64,7 +64,10 @@ TEST_P(TextSegmentation, CutsTheTextIntoWhatIsSaid) {
 // The blank read after every text ends the last run of words.
 const SegmentCase kCases[] = {
     {"nothing to say", "", {}},
-    {"blanks and line ends only", " \t\r\n  ", {}},
+    {"blanks and line ends only", " \r\n  ", {}},
+    {"a tab alone sounds", "\t", {kTab, Words(" ")}},
+    {"a tab among blanks", " \t\r\n", {Words(" "), kTab, Words(" ")}},
+    {"a form feed alone is a sign", "\f", {Sign("\f"), Words(" ")}},
     {"one run of words and blanks", "casa grande", {Words("casa grande ")}},
     {"accented letters are letters", Ansi("Ação é já"), {Words(Ansi("Ação é já "))}},
     {"words, a number and pauses", "casa 12, fim.",

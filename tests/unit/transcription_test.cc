@@ -80,6 +80,39 @@ TEST_F(TranscribeTextTest, Outputs) {
   }
 }
 
+// Windows-1252 128-175: a sign is spelled, and so named by its own sound
+// file; a letter is said as the letter Portuguese has for it.
+TEST_F(TranscribeTextTest, WindowsCharactersAreNamedOrSaid) {
+  struct Case {
+    std::string text;  // Windows-1252
+    std::string phonetic;
+  };
+  const Case cases[] = {
+      {"\x93" "casa\x94", "[ /_\x93][k/A/s/a][ /_\x94]"},  // “casa”
+      {"fim\x85", "[ /_F/ /_I/m][ /_\x85]"},                // fim…
+      {"a \x96 e \x97 o", "[a][ /_\x96][e][ /_\x97][o]"},    // – —
+      {"\x80", "[ /_\x80]"},                                 // €
+      {"\x89\x99\xA9\xAB\xBB", "[ /_\x89][ /_\x99][ /_\xA9][ /_\xAB][ /_\xBA]"},
+      {"\xA1", "[ /_!]"},                                      // ¡ as ¿ is said
+      {"\x8A" "a", "[s/ /_H/a]"},                              // Ša
+      {"\x9Eo", "[ /_J/o]"},                                   // žo
+      {"\x9C", "[O/e]"},                                       // œ
+      // The apostrophe ’ inside a word is the plain one; elsewhere it is named.
+      {"d\x92" "casa", "[ /_D/k/A/s/a]"},
+      {"\x92", "[ /_\x92]"},
+      // The soft hyphen is silent inside its word; the no-break space parts words.
+      {"ca\xADsa", "[k/A/s/a]"},
+      {"casa\xA0" "casa", "[k/A/s/a][k/A/s/a]"},
+      // No character at 129; 176 up keeps its old entries.
+      {"\x81", std::string("[ /_\0]", 6)},
+      {"\xB0", std::string("[ /_\0]", 6)},
+      {"\xBF", "[ /_?]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(transcriber_.TranscribeText(c.text), c.phonetic) << AnsiToUtf8(c.text);
+  }
+}
+
 TEST_F(TranscribeTextTest, AWordLongerThanTheBufferIsCut) {
   const std::string text = std::string(300, 'a') + " bcd";
   const std::string out = transcriber_.TranscribeText(text);

@@ -12,10 +12,12 @@
 #include <numbers>
 #include <set>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/text_encoding.h"
+#include "base/text_rules.h"
 #include "speech/diphone/diphone_voice.h"
 #include "speech/diphone/transcription.h"
 #include "tools/voice_inventory.h"
@@ -163,6 +165,13 @@ std::vector<std::string> SoundsTheConsolePlays() {
   // Printable ASCII and the accented letters: "_" + the code; letters also
   // have their phonetic name.
   for (int code = 32; code <= 126; ++code) names.push_back("_" + std::to_string(code));
+  // The signs and letters of 128-191 (the transcription spells the signs by
+  // these files); 129, 141, 143, 144 and 157 are no characters.
+  for (int code = 128; code <= 191; ++code) {
+    if (code != 129 && code != 141 && code != 143 && code != 144 && code != 157) {
+      names.push_back("_" + std::to_string(code));
+    }
+  }
   for (int code = 192; code <= 255; ++code) names.push_back("_" + std::to_string(code));
   for (int code = 'A'; code <= 'Z'; ++code) {
     names.push_back("_FON" + std::to_string(code));
@@ -266,16 +275,33 @@ class SilentSink : public DiphoneSink {
   void WaitForEvent() override {}
 };
 
-TEST(VoiceRules, CommonWordsTranscribeAndFindTheirUnits) {
+struct TranscriptionCase {
+  const char* text;  // UTF-8
+  const char* phonetic;
+};
+
+// Each word's phonetic string, and every unit it asks for held by the
+// database itself (no fallback, no noise).
+void ExpectTranscribedWithTheirUnits(std::span<const TranscriptionCase> cases) {
   SilentSink sink;
   DiphoneVoice voice(sink);
   ASSERT_EQ(voice.OpenFrom((kSoundDir / "letras").string(), (kSoundDir / "difones").string()),
             kDiphoneReady);
-  struct Case {
-    const char* text;  // UTF-8
-    const char* phonetic;
-  };
-  const Case cases[] = {
+  for (const TranscriptionCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string text = Utf8ToAnsi(c.text);
+    const std::string phonetic = voice.TranscribeText(text);
+    EXPECT_EQ(phonetic, c.phonetic);
+    voice.ResetCounts();
+    voice.DiphoneSpeak(phonetic, false);
+    const UnitLookupCounts& n = voice.counts();
+    EXPECT_GT(n.direct, 0u);
+    EXPECT_EQ(n.fallback + n.noise + n.silent, 0u) << "every unit recorded";
+  }
+}
+
+TEST(VoiceRules, CommonWordsTranscribeAndFindTheirUnits) {
+  const TranscriptionCase cases[] = {
       // stress, final a, e, o, s between vowels, rr
       {"casa", "[ k/A/ z/a^]"},
       {"carro", "[ k/A/ rr/u]"},
@@ -337,17 +363,123 @@ TEST(VoiceRules, CommonWordsTranscribeAndFindTheirUnits) {
       {"ainda", "[a/ /I~/ d/a^]"},
       {"cinquenta", "[ s/i~/ kw/E~/ t/a^]"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const std::string text = Utf8ToAnsi(c.text);
-    const std::string phonetic = voice.TranscribeText(text);
-    EXPECT_EQ(phonetic, c.phonetic);
-    voice.ResetCounts();
-    voice.DiphoneSpeak(phonetic, false);
-    const UnitLookupCounts& n = voice.counts();
-    EXPECT_GT(n.direct, 0u);
-    EXPECT_EQ(n.fallback + n.noise + n.silent, 0u) << "every unit recorded";
+  ExpectTranscribedWithTheirUnits(cases);
+}
+
+TEST(VoiceRules, XBetweenVowelsOfLearnedWords) {
+  const TranscriptionCase cases[] = {
+      // ks in -lex-, -fix-, -flux-, -nex-, -dox-, tox-, ox- and axi- at the
+      // start, and their derived words
+      {"conexão", "[ k/o^/ n/e^/ ki s/A~w]"},
+      {"reflexão", "[ rr/e^/ f/l/e^/ ki/ s/A~w]"},
+      {"reflexivo", "[ rr/e^/ f/l/e^/ ki/ s/I/ v/u]"},
+      {"léxico", "[ l/E/ ki s/i/ k/u]"},
+      {"fixação", "[ f/i/ ki/ s/a/ s/A~w]"},
+      {"crucifixo", "[ k/r/u/ s/i/ f/I/ ki s/u]"},
+      {"refluxo", "[ rr/e^/ f/l/U/ ki s/u]"},
+      {"paradoxo", "[ p/a/ r/a/ d/O^/ ki s/u]"},
+      {"intoxicar", "[i~/ t/o^/ ki s/i/ k/A/rr]"},
+      {"oxítona", "[o^/ ki s/I/ t/o^/ n/a^]"},
+      {"axioma", "[a/ ki s/i /O^/ m/a^]"},
+      {"boxe", "[ b/O/ ki/ s/i]"},
+      // s in auxili- and proxim-, z in hex-
+      {"aproximar", "[a/ p/r/o^/ s/i/ m/A/rr]"},
+      {"proximidade", "[ p/r/o^/ s/i/ m/i/ d/A/ dj/i]"},
+      {"auxiliar", "[a/w/ s/i/ l/i /A/rr]"},
+      {"hexágono", "[/e^/ z/A/ g/o^/ n/u]"},
+      // stem entries of portug.exc reach the derived words
+      {"trouxesse", "[ t/r/o^/ s/E^/ s/i]"},
+      {"taxista", "[ t/a/ ki/ s/I/s/ t/a^]"},
+      // the ch sound stays where it belongs
+      {"lixo", "[ l/I/ x/u]"},
+      {"mexer", "[ m/e^/ x/E^/rr]"},
+      {"roxo", "[ rr/O^/ x/u]"},
+  };
+  ExpectTranscribedWithTheirUnits(cases);
+}
+
+TEST(VoiceRules, OpenAndClosedVowels) {
+  const TranscriptionCase cases[] = {
+      // -rto closed, open in the plural and in the verbs; -rta, -rte open
+      {"porto", "[ p/O^/rr/ t/u]"},
+      {"morto", "[ m/O^/rr/ t/u]"},
+      {"torto", "[ t/O^/rr/ t/u]"},
+      {"portos", "[ p/O/rr/ t/u/s]"},
+      {"suporto", "[ s/u/ p/O/rr/ t/u]"},
+      {"forte", "[ f/O/rr/ tch/i]"},
+      // open e
+      {"velho", "[ v/E/ ly/u]"},
+      {"belo", "[ b/E/ l/u]"},
+      {"progresso", "[ p/r/o^/ g/r/E/ s/u]"},
+      {"extra", "[E/s/ t/r/a^]"},
+      {"ideia", "[i/ d/E/ y/a^]"},
+      {"ideias", "[i/ d/E/ y/a^/s]"},
+      {"assembleia", "[a/ s/e~/ b/l/E/ y/a^]"},
+      // the final -el of -ável, -ível is unstressed and closed
+      {"possível", "[ p/o^/ s/I/ v/e^/w]"},
+      {"amável", "[a/ m/A/ v/e^/w]"},
+      // trans- before a vowel: z
+      {"trânsito", "[ t/r/A~/ z/i/ t/u]"},
+      {"transição", "[ t/r/a~/ z/i/ s/A~w]"},
+  };
+  ExpectTranscribedWithTheirUnits(cases);
+}
+
+TEST(VoiceRules, DoubledVowelsAreTwoSyllables) {
+  // The second i is a vowel, never the glide y, which is no unit of its own.
+  const TranscriptionCase cases[] = {
+      {"xiita", "[ x/i /I/ t/a^]"},
+      {"niilismo", "[ n/i /i/ l/I/z/ m/u]"},
+      {"xiismo", "[ x/i /I/z/ m/u]"},
+      {"seguiu", "[ s/e^/ g/I/w]"},
+      {"rodeie", "[ rr/o^/ d/E^/ y/i]"},
+  };
+  ExpectTranscribedWithTheirUnits(cases);
+}
+
+TEST(VoiceRules, StressPastADiaeresisOrASilentU) {
+  const TranscriptionCase cases[] = {
+      // portug.exc writes u" before the stressed i
+      {"tranquilo", "[ t/r/a~/ kw/I/ l/u]"},
+      {"linguiça", "[ l/i~/ gw/I/ s/a^]"},
+      {"pinguim", "[ p/i~/ gw/I~]"},
+      // the u of -que, -gue is no vowel: the stress goes a syllable back
+      {"parque", "[ p/A/rr/ k/i]"},
+      {"segue", "[ s/E^/ g/i]"},
+  };
+  ExpectTranscribedWithTheirUnits(cases);
+}
+
+// What the build checks over the whole word lists, for the corpus here: no
+// word asks for a unit the database lacks (the fallbacks are for data that
+// is not ours).
+TEST(VoiceRules, NoWordOfTheCorpusAsksForAMissingUnit) {
+  SilentSink sink;
+  DiphoneVoice voice(sink);
+  ASSERT_EQ(voice.OpenFrom((kSoundDir / "letras").string(), (kSoundDir / "difones").string()),
+            kDiphoneReady);
+  size_t words = 0;
+  for (const auto& entry : fs::directory_iterator(kDataDir / "corpus")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+      // Words as the speech service hands them over: runs of letters.
+      std::string text = Utf8ToAnsi(line);
+      for (char& c : text) {
+        if (!IsTextLetter(static_cast<unsigned char>(c))) c = ' ';
+      }
+      std::istringstream runs(text);
+      std::string word;
+      while (runs >> word) {
+        ++words;
+        voice.ResetCounts();
+        voice.DiphoneSpeak(voice.TranscribeText(word), false);
+        EXPECT_EQ(voice.counts().fallback + voice.counts().noise + voice.counts().silent, 0u)
+            << AnsiToUtf8(word) << " in " << entry.path().filename().string();
+      }
+    }
   }
+  EXPECT_GT(words, 1000u);
 }
 
 }  // namespace
