@@ -97,7 +97,7 @@ const SoundCase kSoundCases[] = {
     {"silence chosen", "SilenceChosen", "", "null", false},
 };
 INSTANTIATE_TEST_SUITE_P(Plain, NoSoundDevice, ::testing::ValuesIn(kSoundCases),
-                         [](const ::testing::TestParamInfo<SoundCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<SoundCase>& c) { return c.param.name; });
 
 // In the terminal nothing of a library's is drawn over the grid either, and
 // the notice is the console's first line.
