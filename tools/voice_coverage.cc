@@ -191,7 +191,10 @@ bool ReportRates(const std::string& sound_dir, const std::string& config_dir,
     MeasuringSink sink;
     sink.set_flags(p.cut_flag, p.fast_flag);
     DiphoneVoice voice(sink);
-    if (voice.OpenFrom(sound_dir + "/letras", sound_dir + "/difones") != kDiphoneReady) return false;
+    if (voice.OpenFrom(sound_dir + "/letras", sound_dir + "/difones") != kDiphoneReady) {
+      std::fprintf(stderr, "voice_coverage: cannot open the voice in %s\n", sound_dir.c_str());
+      return false;
+    }
     voice.SetSynthParams(p.cut, p.floor, p.word_gap);
     long syllables = 0;
     for (const std::string& run : runs) {

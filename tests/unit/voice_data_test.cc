@@ -133,6 +133,45 @@ TEST(UnitDatabase, EveryUnitSoundsAtItsLevel) {
   }
 }
 
+TEST(UnitInventory, ALoneUnitMayGiveItsLevel) {
+  struct Case {
+    const char* line;
+    double level_db;     // of $S, when read
+    const char* error;   // part of the message, or nullptr
+  };
+  const Case cases[] = {
+      {"unit $S s -3", -3, nullptr},
+      {"unit $S s", 0, nullptr},
+      {"unit $S s -4.5", -4.5, nullptr},
+      {"unit $S s alto", 0, "units.txt:2: a level is dB below the vowels, -20 to 0: alto"},
+      {"unit $S s -3dB", 0, "a level is dB below the vowels"},
+      {"unit $S s 6", 0, "a level is dB below the vowels"},
+      {"unit $S s -25", 0, "a level is dB below the vowels"},
+      // The syllables of the grid are the vowels' level itself.
+      {"onset S s -3", 0, "units.txt:2: expected: KIND NAME PHONEMES"},
+  };
+  const std::string dir = ::testing::TempDir() + "/inventory";
+  fs::create_directories(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::ofstream(dir + "/units.txt") << "vowel A a\n" << c.line << "\n";
+    std::vector<UnitSpec> units;
+    std::string err;
+    const bool ok = ReadUnitInventory(dir + "/units.txt", &units, &err);
+    if (c.error != nullptr) {
+      EXPECT_FALSE(ok);
+      EXPECT_NE(err.find(c.error), std::string::npos) << err;
+      continue;
+    }
+    ASSERT_TRUE(ok) << err;
+    const auto s = std::find_if(units.begin(), units.end(),
+                                [](const UnitSpec& u) { return u.name == "$S"; });
+    ASSERT_NE(s, units.end());
+    EXPECT_EQ(s->level_db, c.level_db);
+  }
+  fs::remove_all(dir);
+}
+
 TEST(UnitDatabase, TheLevelCheckNamesWhatStrays) {
   struct Case {
     const char* what;
