@@ -51,19 +51,22 @@ std::string ReadSysFile(const std::string& path) {
 SynthParams BuiltInSynthParams(int speed_level) {
   // Chosen by measuring the speech rate of data/corpus with
   // `voice_coverage --rates` (bench/README.md): about 4.2, 5, 6, 7.5 and 9
-  // syllables a second. Unstressed units lose about a third of their length
-  // at every level, so that stress is heard; the word gap shrinks as speech
-  // gets faster but stays long enough to part the words. The fastest level
-  // drops pitch periods (which also halves the gap it is given): cutting the
-  // units further would leave only their consonants.
+  // syllables a second. Unstressed units are shorter than stressed ones at
+  // every level, so that stress is heard, but keep at least 850 samples (the
+  // floor, 77 ms of a unit of about 145), enough for some of their vowel; the
+  // word gap shrinks as speech gets faster but stays long enough to part the
+  // words. Cutting alone cannot go much past 6 syllables a second without
+  // leaving unstressed syllables only their consonant, so the two fast
+  // levels drop pitch periods instead (CORTAFALA: every sound keeps half of
+  // itself, the word gap too, and the pitch stays).
   // Each row is cut, floor, word gap, then the cut and fast flags, then the
   // pauses after a full stop, a comma and a colon.
   static constexpr SynthParams kLevels[] = {
-      {500, 900, 2200, false, false, 400, 250, 300},
-      {600, 900, 1300, false, false, 320, 200, 250},
-      {900, 700, 900, false, false, 250, 150, 200},
-      {1600, 500, 600, false, false, 200, 120, 160},
-      {500, 800, 1600, true, false, 160, 100, 120},
+      {400, 1000, 2000, false, false, 400, 250, 300},
+      {600, 950, 1200, false, false, 320, 200, 250},
+      {800, 850, 650, false, false, 250, 150, 200},
+      {400, 1000, 2600, true, false, 200, 120, 160},
+      {600, 900, 1800, true, false, 160, 100, 120},
   };
   return kLevels[(speed_level >= 1 && speed_level <= 5 ? speed_level : 3) - 1];
 }
