@@ -48,20 +48,50 @@ std::string ReadSysFile(const std::string& path) {
 
 }  // namespace
 
+SynthParams BuiltInSynthParams(int speed_level) {
+  // Chosen by measuring the speech rate of data/corpus with
+  // `voice_coverage --rates` (bench/README.md): about 4.2, 5, 6, 7.5 and 9
+  // syllables a second. Unstressed units are shorter than stressed ones at
+  // every level, so that stress is heard, but keep at least 850 samples (the
+  // floor, 77 ms of a unit of about 145), enough for some of their vowel; the
+  // word gap shrinks as speech gets faster but stays long enough to part the
+  // words. Cutting alone cannot go much past 6 syllables a second without
+  // leaving unstressed syllables only their consonant, so the two fast
+  // levels drop pitch periods instead (CORTAFALA: every sound keeps half of
+  // itself, the word gap too, and the pitch stays).
+  // Each row is cut, floor, word gap, then the cut and fast flags, then the
+  // pauses after a full stop, a comma and a colon.
+  static constexpr SynthParams kLevels[] = {
+      {400, 1000, 2000, false, false, 400, 250, 300},
+      {600, 950, 1200, false, false, 320, 200, 250},
+      {800, 850, 650, false, false, 250, 150, 200},
+      {400, 1000, 2600, true, false, 200, 120, 160},
+      {600, 900, 1800, true, false, 160, 100, 120},
+  };
+  return kLevels[(speed_level >= 1 && speed_level <= 5 ? speed_level : 3) - 1];
+}
+
 SynthParams ReadSynthParams(const Config& config, int speed_level) {
   const std::string digit = DecimalText(speed_level);
   const auto key = [&](const char* name) {
     return config.ReadSetting("SINTETIZADOR", std::string(name) + digit);
   };
+  // A key the user sets wins; one missing, empty or not a number keeps the
+  // built-in value.
+  const SynthParams built_in = BuiltInSynthParams(speed_level);
+  const auto flag = [&](const char* name, bool fallback) {
+    const std::string value = key(name);
+    return value.empty() ? fallback : PresentAndNotNo(value);
+  };
   SynthParams p;
-  p.cut = NumberOr(key("CORTEFON"), 0);
-  p.floor = NumberOr(key("SOBRAFON"), 0);
-  p.word_gap = NumberOr(key("INTERPAL"), 0);
-  p.cut_flag = PresentAndNotNo(key("CORTAFALA"));
-  p.fast_flag = PresentAndNotNo(key("RAPIDINHO"));
-  p.pause_point = NumberOr(key("PAUSAPONTO"), 250);
-  p.pause_comma = NumberOr(key("PAUSAVIRG"), 150);
-  p.pause_colon = NumberOr(key("PAUSADOISPONTOS"), 200);
+  p.cut = NumberOr(key("CORTEFON"), built_in.cut);
+  p.floor = NumberOr(key("SOBRAFON"), built_in.floor);
+  p.word_gap = NumberOr(key("INTERPAL"), built_in.word_gap);
+  p.cut_flag = flag("CORTAFALA", built_in.cut_flag);
+  p.fast_flag = flag("RAPIDINHO", built_in.fast_flag);
+  p.pause_point = NumberOr(key("PAUSAPONTO"), built_in.pause_point);
+  p.pause_comma = NumberOr(key("PAUSAVIRG"), built_in.pause_comma);
+  p.pause_colon = NumberOr(key("PAUSADOISPONTOS"), built_in.pause_colon);
   return p;
 }
 

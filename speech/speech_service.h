@@ -36,6 +36,11 @@ struct SynthParams {
   int pause_comma = 150;   // PAUSAVIRG, ms
   int pause_colon = 200;   // PAUSADOISPONTOS, ms
 };
+// The settings of a speed level (1 to 5; any other level reads as 3) when
+// Orbela.ini sets none of its keys: what data/Orbela.ini.exemplo writes out.
+SynthParams BuiltInSynthParams(int speed_level);
+// The level's [SINTETIZADOR] keys, each missing one (or one that is empty or
+// not a number) taken from BuiltInSynthParams.
 SynthParams ReadSynthParams(const Config& config, int speed_level);
 
 // The voice could not start: the program ends once the user has read why.

@@ -12,6 +12,7 @@
 // All sound is 11025 Hz, 8-bit unsigned, mono, with the 44-byte header.
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// espeak-ng peaks at about three quarters of full scale; lift it so that the
-// 8-bit samples use their range.
+// The letters directory: espeak-ng peaks at about three quarters of full
+// scale; lift it so that the 8-bit samples use their range.
 constexpr double kGain = 1.25;
 // Below this magnitude (of 32767) a recording's edge counts as silence.
 constexpr int kSilenceThreshold = 300;
@@ -53,10 +54,11 @@ constexpr TouchToneSpec kTouchTones[] = {
     {"dtmf_X", 941, 1209}, {"dtmf_0", 941, 1336}, {"dtmf_#", 941, 1477},
 };
 
-// Records one text and shapes it: trimmed, at 11025 Hz, 8-bit, with soft
-// edges. keep_before/keep_after are in output samples.
-bool Shape(EspeakRecorder& recorder, const std::string& text, const SpeakingStyle& style,
-           int keep_before, int keep_after, std::vector<uint8_t>* out, std::string* err) {
+// Records one text and shapes it: trimmed, at 11025 Hz, with soft edges.
+// keep_before/keep_after are in output samples. 16-bit still: the gain is
+// chosen before the 8 bits lose the quiet ones.
+bool Record(EspeakRecorder& recorder, const std::string& text, const SpeakingStyle& style,
+            int keep_before, int keep_after, std::vector<int16_t>* out, std::string* err) {
   const std::vector<int16_t> raw = recorder.Record(text, style);
   const int rate = recorder.sample_rate();
   const std::vector<int16_t> trimmed =
@@ -66,8 +68,21 @@ bool Shape(EspeakRecorder& recorder, const std::string& text, const SpeakingStyl
     *err = "espeak-ng produced no sound for: " + text;
     return false;
   }
-  *out = ToUnsigned8(Resample(trimmed, rate, kVoiceRate), kGain);
-  FadeEdges(*out, static_cast<size_t>(Ms(2)));
+  *out = Resample(trimmed, rate, kVoiceRate);
+  return true;
+}
+
+std::vector<uint8_t> ToVoiceSamples(std::span<const int16_t> samples, double gain) {
+  std::vector<uint8_t> out = ToUnsigned8(samples, gain);
+  FadeEdges(out, static_cast<size_t>(Ms(2)));
+  return out;
+}
+
+bool Shape(EspeakRecorder& recorder, const std::string& text, const SpeakingStyle& style,
+           int keep_before, int keep_after, std::vector<uint8_t>* out, std::string* err) {
+  std::vector<int16_t> samples;
+  if (!Record(recorder, text, style, keep_before, keep_after, &samples, err)) return false;
+  *out = ToVoiceSamples(samples, kGain);
   return true;
 }
 
@@ -76,17 +91,26 @@ bool BuildUnits(EspeakRecorder& recorder, const fs::path& data_dir, const fs::pa
   std::vector<UnitSpec> inventory;
   if (!ReadUnitInventory((data_dir / "units.txt").string(), &inventory, err)) return false;
   std::vector<UnitRecording> units;
+  std::vector<UnitLevel> levels;
   units.reserve(inventory.size());
   for (const UnitSpec& spec : inventory) {
-    UnitRecording unit{spec.name, {}};
     // A stop's closure is silence: keep a little of it, so that a unit
     // starting with p, t or k does not burst straight out of the vowel
     // before it.
-    if (!Shape(recorder, "[[" + spec.phonemes + "]]", kUnitStyle, Ms(12), Ms(4), &unit.samples,
-               err)) {
+    std::vector<int16_t> samples;
+    if (!Record(recorder, "[[" + spec.phonemes + "]]", kUnitStyle, Ms(12), Ms(4), &samples,
+                err)) {
       return false;
     }
+    const double target = kVowelLevelDb + spec.level_db;
+    UnitRecording unit{spec.name, ToVoiceSamples(samples, GainForLevel(samples, target))};
+    levels.push_back({spec.name, target, LoudnessDb(std::span<const uint8_t>(unit.samples))});
     units.push_back(std::move(unit));
+  }
+  // What the voice will play is checked, after the 8 bits and the fades.
+  if (const std::string strays = CheckUnitLevels(levels); !strays.empty()) {
+    *err = "unit loudness out of bounds:\n" + strays;
+    return false;
   }
   return WriteUnitDatabase(std::move(units), (out_dir / "DIFONES2.IND").string(),
                            (out_dir / "DIFONES2.DIF").string(), err);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <numbers>
@@ -67,6 +68,71 @@ std::vector<uint8_t> ToUnsigned8(std::span<const int16_t> samples, double gain) 
     out[i] = static_cast<uint8_t>(std::clamp(v, 0L, 255L));
   }
   return out;
+}
+
+namespace {
+
+constexpr size_t kLoudnessWindow = kVoiceRate * 30 / 1000;
+
+// Loudest-window RMS of values centred on zero, where full_scale is 0 dB.
+template <typename Sample, typename Centre>
+double LoudestWindowDb(std::span<const Sample> samples, double full_scale, Centre centre) {
+  if (samples.empty()) return -200.0;
+  const size_t window = std::min(kLoudnessWindow, samples.size());
+  double sum = 0.0;
+  for (size_t i = 0; i < window; ++i) sum += centre(samples[i]) * centre(samples[i]);
+  double best = sum;
+  for (size_t i = window; i < samples.size(); ++i) {
+    sum += centre(samples[i]) * centre(samples[i]) -
+           centre(samples[i - window]) * centre(samples[i - window]);
+    best = std::max(best, sum);
+  }
+  const double rms = std::sqrt(std::max(best, 0.0) / window);
+  return rms <= 0.0 ? -200.0 : 20.0 * std::log10(rms / full_scale);
+}
+
+}  // namespace
+
+double LoudnessDb(std::span<const int16_t> samples) {
+  return LoudestWindowDb(samples, 32768.0, [](int16_t v) { return static_cast<double>(v); });
+}
+
+double LoudnessDb(std::span<const uint8_t> samples) {
+  return LoudestWindowDb(samples, 128.0, [](uint8_t v) { return v - 128.0; });
+}
+
+double GainForLevel(std::span<const int16_t> samples, double target_db) {
+  const double level = LoudnessDb(samples);
+  if (level <= -200.0) return 1.0;
+  double gain = std::pow(10.0, (target_db - level) / 20.0);
+  int peak = 0;
+  for (const int16_t v : samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+  // The 8-bit samples keep a little headroom: 127 of 128.
+  if (peak > 0) gain = std::min(gain, 127.0 * 256.0 / peak);
+  return gain;
+}
+
+std::string CheckUnitLevels(std::span<const UnitLevel> levels) {
+  std::string err;
+  const UnitLevel* quietest = nullptr;
+  const UnitLevel* loudest = nullptr;
+  char line[160];
+  for (const UnitLevel& unit : levels) {
+    if (std::abs(unit.level_db - unit.target_db) > kLevelToleranceDb) {
+      std::snprintf(line, sizeof line, "%s is at %.1f dB, not %.1f dB\n", unit.name.c_str(),
+                    unit.level_db, unit.target_db);
+      err += line;
+    }
+    if (quietest == nullptr || unit.level_db < quietest->level_db) quietest = &unit;
+    if (loudest == nullptr || unit.level_db > loudest->level_db) loudest = &unit;
+  }
+  if (quietest != nullptr && loudest->level_db - quietest->level_db > kLevelSpreadDb) {
+    std::snprintf(line, sizeof line, "the units' levels spread %.1f dB (%s %.1f dB, %s %.1f dB)\n",
+                  loudest->level_db - quietest->level_db, quietest->name.c_str(),
+                  quietest->level_db, loudest->name.c_str(), loudest->level_db);
+    err += line;
+  }
+  return err;
 }
 
 void FadeEdges(std::vector<uint8_t>& samples, size_t n) {

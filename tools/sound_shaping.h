@@ -25,6 +25,36 @@ std::vector<int16_t> Resample(std::span<const int16_t> samples, int from_rate, i
 // 16-bit signed to 8-bit unsigned, after multiplying by gain; clipped.
 std::vector<uint8_t> ToUnsigned8(std::span<const int16_t> samples, double gain);
 
+// How loud a unit sounds, in dB below full scale: the RMS of its loudest
+// 30 ms (of all of it when shorter). A whole-unit RMS would count the
+// silence of a stop's closure and the fade of a vowel's end as quietness;
+// the ear judges a unit by its loudest part.
+double LoudnessDb(std::span<const int16_t> samples);
+// The same for 8-bit unsigned samples (128 is silence; full scale is 128).
+double LoudnessDb(std::span<const uint8_t> samples);
+
+// The gain that brings samples to target_db of LoudnessDb, lowered where it
+// would clip their peak.
+double GainForLevel(std::span<const int16_t> samples, double target_db);
+
+// Every unit is recorded at the vowels' level plus its own offset (units.txt);
+// the build refuses a database where a unit strays from its level by more
+// than the tolerance, or where the quietest and loudest units lie further
+// apart than the spread.
+constexpr double kVowelLevelDb = -13.0;
+constexpr double kLevelToleranceDb = 1.5;
+constexpr double kLevelSpreadDb = 10.0;
+
+struct UnitLevel {
+  std::string name;
+  double target_db;  // kVowelLevelDb plus the unit's offset
+  double level_db;   // LoudnessDb of what was recorded
+};
+
+// Empty when every level is within the tolerance of its target and the
+// spread; otherwise one line per unit that strays, or the spread's two ends.
+std::string CheckUnitLevels(std::span<const UnitLevel> levels);
+
 // Ramps the first and last n samples from and to silence, so that units and
 // words joined end to end do not click.
 void FadeEdges(std::vector<uint8_t>& samples, size_t n);

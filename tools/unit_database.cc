@@ -1,6 +1,8 @@
 #include "tools/unit_database.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "tools/sound_shaping.h"
@@ -37,6 +39,41 @@ bool WriteUnitDatabase(std::vector<UnitRecording> units, const std::string& inde
     data.insert(data.end(), unit.samples.begin(), unit.samples.end());
   }
   return WriteBytes(index_path, index, err) && WriteBytes(data_path, data, err);
+}
+
+namespace {
+
+bool ReadWhole(const std::string& path, std::vector<uint8_t>* bytes, std::string* err) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *err = path + ": cannot open";
+    return false;
+  }
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+}  // namespace
+
+bool ReadUnitDatabase(const std::string& index_path, const std::string& data_path,
+                      std::vector<UnitRecording>* units, std::string* err) {
+  std::vector<uint8_t> index, data;
+  if (!ReadWhole(index_path, &index, err) || !ReadWhole(data_path, &data, err)) return false;
+  units->clear();
+  for (size_t at = 0; at + kUnitRecordSize <= index.size(); at += kUnitRecordSize) {
+    const uint8_t* record = &index[at];
+    const size_t length = std::min<size_t>(record[0], kUnitNameLimit);
+    const size_t count = record[9] | record[10] << 8;
+    uint32_t offset = 0;
+    for (int i = 3; i >= 0; --i) offset = offset << 8 | record[11 + i];
+    std::string name(record + 1, record + 1 + length);
+    if (offset > data.size() || count > data.size() - offset) {
+      *err = index_path + ": " + name + " points past the samples";
+      return false;
+    }
+    units->push_back({std::move(name), {data.begin() + offset, data.begin() + offset + count}});
+  }
+  return true;
 }
 
 }  // namespace morventa

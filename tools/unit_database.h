@@ -26,4 +26,9 @@ struct UnitRecording {
 bool WriteUnitDatabase(std::vector<UnitRecording> units, const std::string& index_path,
                        const std::string& data_path, std::string* err);
 
+// Reads what WriteUnitDatabase wrote, in index order. false with a message
+// when a file cannot be read or a record points past the samples.
+bool ReadUnitDatabase(const std::string& index_path, const std::string& data_path,
+                      std::vector<UnitRecording>* units, std::string* err);
+
 }  // namespace morventa

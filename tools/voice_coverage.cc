@@ -1,10 +1,13 @@
-// How well the diphone voice's data covers real text: transcribes a
+// How well the diphone voice's data serves real text: transcribes a
 // Portuguese corpus with our regras.rgr and portug.exc, speaks it into a
 // sink that discards the sound, and reports the share of unit look-ups that
 // were found directly, found only through a fallback, and that ended in
-// noise, with the units most often missing.
+// noise, with the units most often missing, and the share of words whose
+// transcription marks a stressed vowel (the voice shortens every unit of a
+// word without one).
 //
-//   voice_coverage [--show] [--require PERCENT] [--check] SOUND_DIR CORPUS_FILE...
+//   voice_coverage [--show] [--require PERCENT] [--check] [--hard-words FILE]
+//                  [--rates] [--config DIR] SOUND_DIR CORPUS_FILE...
 //
 // SOUND_DIR holds letras/ and difones/ (the builder's output directory).
 // --show prints every word with its phonetic string and the units it asked
@@ -13,7 +16,14 @@
 // guard on the rules: it names every word that asked for a unit the database
 // lacks (whether a fallback, noise or silence stood in for it) and makes the
 // exit status 1 when there is one; the report is left out.
+// --hard-words FILE (lines "word<TAB>expected transcription") adds the share
+// of those words transcribed as expected, naming the others.
+// --rates adds, for each speed level 1 to 5, the speech rate of the corpus in
+// syllables per second of sound (pauses at punctuation left out, word gaps
+// kept) with the [SINTETIZADOR] settings of Orbela.ini in DIR (the built-in
+// ones without --config), and the loudness of the database's units.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -25,6 +35,12 @@
 
 #include "base/text_encoding.h"
 #include "speech/diphone/diphone_voice.h"
+#include "speech/speech_service.h"
+#include "speech/text_segments.h"
+#include "speech/wave_player.h"
+#include "system/config.h"
+#include "tools/sound_shaping.h"
+#include "tools/unit_database.h"
 
 namespace morventa {
 namespace {
@@ -67,9 +83,171 @@ uint64_t Asked(const UnitLookupCounts& c) { return c.direct + c.fallback + c.noi
 
 double Percent(uint64_t part, uint64_t whole) { return whole == 0 ? 0.0 : 100.0 * part / whole; }
 
+bool IsVowel(char c) { return std::string_view("aeiouAEIOU").find(c) != std::string_view::npos; }
+bool IsStressedVowel(char c) { return std::string_view("AEIOU").find(c) != std::string_view::npos; }
+
+// Glides (w, y) are written as consonants: every vowel letter is a syllable.
+int Syllables(std::string_view phonetic) {
+  return static_cast<int>(std::count_if(phonetic.begin(), phonetic.end(), IsVowel));
+}
+
+// The phonemes and stress of a phonetic string, without the syllable cuts.
+std::string Broad(std::string_view phonetic) {
+  std::string broad;
+  for (const char c : phonetic) {
+    if (std::string_view("[]/ ").find(c) == std::string_view::npos) broad += c;
+  }
+  return broad;
+}
+
+std::string ReadText(const std::string& path, bool* ok) {
+  std::ifstream in(path, std::ios::binary);
+  *ok = static_cast<bool>(in);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The share of hard words transcribed as a listener expects them.
+bool ReportHardWords(const DiphoneVoice& voice, const std::string& path) {
+  bool ok = false;
+  std::istringstream lines(ReadText(path, &ok));
+  if (!ok) {
+    std::fprintf(stderr, "voice_coverage: cannot open %s\n", path.c_str());
+    return false;
+  }
+  int total = 0, right = 0;
+  std::string wrong;
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    const std::string word = line.substr(0, tab);
+    const std::string expected = Broad(line.substr(tab + 1));
+    const std::string got = Broad(AnsiToUtf8(voice.TranscribeText(Utf8ToAnsi(word))));
+    ++total;
+    if (got == expected) {
+      ++right;
+    } else {
+      wrong += "  " + word + ": " + got + ", expected " + expected + "\n";
+    }
+  }
+  std::printf("hard words (%s): %d of %d transcribed as expected, %.1f%%\n", path.c_str(), right,
+              total, Percent(right, total));
+  std::printf("%s", wrong.c_str());
+  return true;
+}
+
+// Collects what the voice plays, as the wave player would send it out.
+class MeasuringSink : public DiphoneSink {
+ public:
+  void set_flags(bool cut, bool fast) {
+    cut_ = cut;
+    fast_ = fast;
+  }
+  double seconds() const { return seconds_; }
+  void PlayImageAndWait(std::span<const uint8_t> image) override {
+    std::vector<uint8_t> samples(image.begin() + kWaveHeaderSize, image.end());
+    size_t played = 0;
+    for (size_t at = 0; at < samples.size(); at += WavePlayer::kBlockSize) {
+      const int n = static_cast<int>(std::min<size_t>(WavePlayer::kBlockSize, samples.size() - at));
+      played += cut_ ? static_cast<size_t>(CutPeriods(&samples[at], n, 8, kImageRate)) : n;
+    }
+    seconds_ += played / (kImageRate * (fast_ ? 1.5 : 1.0));
+  }
+  bool IsSpeaking() override { return false; }
+  void WaitForEvent() override {}
+
+ private:
+  bool cut_ = false;
+  bool fast_ = false;
+  double seconds_ = 0;
+};
+
+// Speech rate per speed level: the runs of words of the corpus, as the
+// speech service hands them to the voice.
+bool ReportRates(const std::string& sound_dir, const std::string& config_dir,
+                 const std::vector<std::string>& files) {
+  std::vector<std::string> runs;
+  for (const std::string& path : files) {
+    bool ok = false;
+    const std::string text = ReadText(path, &ok);
+    if (!ok) {
+      std::fprintf(stderr, "voice_coverage: cannot open %s\n", path.c_str());
+      return false;
+    }
+    for (const TextSegment& segment : SegmentText(Utf8ToAnsi(text))) {
+      if (segment.kind == SegmentKind::kWords) runs.push_back(segment.text);
+    }
+  }
+  // Without a directory: one that holds no Orbela.ini, so the built-in settings speak.
+  const std::string dir = config_dir.empty() ? "/nonexistent/Orbela" : config_dir;
+  const Config config(ConfigLocations{dir, dir, dir, dir});
+  std::printf("speech rate, %s:\n", config_dir.empty() ? "built-in settings" : config_dir.c_str());
+  std::printf("  level  cut  floor  word gap  cut/fast  syllables/s  pauses . , :\n");
+  for (int level = 1; level <= 5; ++level) {
+    const SynthParams p = ReadSynthParams(config, level);
+    MeasuringSink sink;
+    sink.set_flags(p.cut_flag, p.fast_flag);
+    DiphoneVoice voice(sink);
+    if (voice.OpenFrom(sound_dir + "/letras", sound_dir + "/difones") != kDiphoneReady) {
+      std::fprintf(stderr, "voice_coverage: cannot open the voice in %s\n", sound_dir.c_str());
+      return false;
+    }
+    voice.SetSynthParams(p.cut, p.floor, p.word_gap);
+    long syllables = 0;
+    for (const std::string& run : runs) {
+      const std::string phonetic = voice.TranscribeText(run.substr(0, 999));
+      syllables += Syllables(phonetic);
+      voice.DiphoneSpeak(phonetic, false);
+    }
+    std::printf("  %5d %4d %6d %6.0f ms  %3s/%-3s  %11.2f  %4d %4d %4d ms\n", level, p.cut, p.floor,
+                1000.0 * p.word_gap / kImageRate, p.cut_flag ? "yes" : "no",
+                p.fast_flag ? "yes" : "no", syllables / std::max(sink.seconds(), 1e-9),
+                p.pause_point, p.pause_comma, p.pause_colon);
+  }
+  return true;
+}
+
+// The database's units by LoudnessDb: the quietest, the loudest, the spread,
+// and the lone consonants against the median unit.
+bool ReportLoudness(const std::string& sound_dir) {
+  std::vector<UnitRecording> units;
+  std::string err;
+  if (!ReadUnitDatabase(sound_dir + "/difones/DIFONES2.IND", sound_dir + "/difones/DIFONES2.DIF",
+                        &units, &err)) {
+    std::fprintf(stderr, "voice_coverage: %s\n", err.c_str());
+    return false;
+  }
+  if (units.empty()) return false;
+  std::vector<std::pair<double, std::string>> levels;
+  for (const UnitRecording& unit : units) {
+    levels.emplace_back(LoudnessDb(std::span<const uint8_t>(unit.samples)), unit.name);
+  }
+  std::sort(levels.begin(), levels.end());
+  const double median = levels[levels.size() / 2].first;
+  std::printf("unit loudness (RMS of the loudest 30 ms, dB of full scale): median %.1f, "
+              "quietest %s %.1f, loudest %s %.1f, spread %.1f dB\n",
+              median, levels.front().second.c_str(), levels.front().first,
+              levels.back().second.c_str(), levels.back().first,
+              levels.back().first - levels.front().first);
+  std::printf("  lone consonants against the median:");
+  for (const auto& [level, name] : levels) {
+    if (name.find_first_of("AEIOU") == std::string::npos) {
+      std::printf(" %s %+.1f", name.c_str(), level - median);
+    }
+  }
+  std::printf("\n");
+  return true;
+}
+
 int Run(int argc, char** argv) {
   bool show = false;
   bool check = false;
+  bool rates = false;
+  std::string hard_words;
+  std::string config_dir;
   double required = -1;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
@@ -78,6 +256,12 @@ int Run(int argc, char** argv) {
       show = true;
     } else if (arg == "--check") {
       check = true;
+    } else if (arg == "--rates") {
+      rates = true;
+    } else if (arg == "--hard-words" && i + 1 < argc) {
+      hard_words = argv[++i];
+    } else if (arg == "--config" && i + 1 < argc) {
+      config_dir = argv[++i];
     } else if (arg == "--require" && i + 1 < argc) {
       required = std::atof(argv[++i]);
     } else {
@@ -86,8 +270,8 @@ int Run(int argc, char** argv) {
   }
   if (args.size() < 2) {
     std::fprintf(stderr,
-                 "usage: voice_coverage [--show] [--require PERCENT] [--check] SOUND_DIR "
-                 "CORPUS...\n");
+                 "usage: voice_coverage [--show] [--require PERCENT] [--check] "
+                 "[--hard-words FILE] [--rates] [--config DIR] SOUND_DIR CORPUS...\n");
     return 2;
   }
 
@@ -117,6 +301,7 @@ int Run(int argc, char** argv) {
   });
 
   uint64_t word_count = 0;
+  uint64_t stressed_words = 0;
   std::set<std::string> unsounded;  // --check: words asking for a unit the database lacks
   for (size_t f = 1; f < args.size(); ++f) {
     std::ifstream in(args[f], std::ios::binary);
@@ -132,6 +317,7 @@ int Run(int argc, char** argv) {
       shown_units.clear();
       missing_units.clear();
       const std::string phonetic = voice.TranscribeText(word);
+      if (std::any_of(phonetic.begin(), phonetic.end(), IsStressedVowel)) ++stressed_words;
       const uint64_t found_before = voice.counts().direct;
       const uint64_t asked_before = Asked(voice.counts());
       voice.DiphoneSpeak(phonetic, false);
@@ -168,6 +354,9 @@ int Run(int argc, char** argv) {
               Percent(c.noise, total));
   std::printf("  silent             %8llu  %6.2f%%\n", static_cast<unsigned long long>(c.silent),
               Percent(c.silent, total));
+  std::printf("words with a stressed vowel %llu of %llu, %.2f%%\n",
+              static_cast<unsigned long long>(stressed_words),
+              static_cast<unsigned long long>(word_count), Percent(stressed_words, word_count));
 
   std::vector<std::pair<std::string, Miss>> ranked(misses.begin(), misses.end());
   std::sort(ranked.begin(), ranked.end(),
@@ -180,6 +369,11 @@ int Run(int argc, char** argv) {
                 static_cast<unsigned long long>(ranked[i].second.count), examples.c_str());
   }
 
+  if (!hard_words.empty() && !ReportHardWords(voice, hard_words)) return 2;
+  if (rates && (!ReportRates(args[0], config_dir, {args.begin() + 1, args.end()}) ||
+                !ReportLoudness(args[0]))) {
+    return 2;
+  }
   if (required >= 0 && (Percent(c.direct, total) < required || c.noise > 0)) return 1;
   return 0;
 }

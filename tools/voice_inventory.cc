@@ -3,6 +3,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 namespace morventa {
 namespace {
@@ -50,11 +51,24 @@ bool ReadUnitInventory(const std::string& path, std::vector<UnitSpec>* units, st
   std::vector<UnitSpec> singles;
   bool ok = ForEachDataLine(path, err, [&](int number, const std::string& line) {
     std::istringstream fields(line);
-    std::string kind, name, phonemes, extra;
-    fields >> kind >> name >> phonemes >> extra;
-    if (!extra.empty() || name.empty()) {
-      *err = Where(path, number) + "expected: KIND NAME PHONEMES";
+    std::string kind, name, phonemes, level, extra;
+    fields >> kind >> name >> phonemes >> level >> extra;
+    if (!extra.empty() || name.empty() || (!level.empty() && kind != "unit")) {
+      *err = Where(path, number) + "expected: KIND NAME PHONEMES, or unit NAME PHONEMES LEVEL";
       return false;
+    }
+    double level_db = 0;
+    if (!level.empty()) {
+      size_t used = 0;
+      try {
+        level_db = std::stod(level, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used != level.size() || level_db < -20 || level_db > 0) {
+        *err = Where(path, number) + "a level is dB below the vowels, -20 to 0: " + level;
+        return false;
+      }
     }
     if (kind == "onset" && (name == "-") == phonemes.empty()) {
       // "-" is the empty onset: the vowel alone.
@@ -67,7 +81,7 @@ bool ReadUnitInventory(const std::string& path, std::vector<UnitSpec>* units, st
         *err = Where(path, number) + "a unit name is \"$\" and at most 7 capital letters: " + name;
         return false;
       }
-      singles.push_back({name, phonemes});
+      singles.push_back({name, phonemes, level_db});
     } else {
       *err = Where(path, number) + "unknown line kind or missing phonemes: " + kind;
       return false;

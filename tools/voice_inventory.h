@@ -15,6 +15,7 @@ constexpr size_t kUnitNameLimit = 8;
 struct UnitSpec {
   std::string name;      // "$KA", "$PACIRC", "$AWTIL"
   std::string phonemes;  // espeak-ng phonemes, without the "[[ ]]"
+  double level_db = 0;   // loudness relative to the vowels (a lone consonant's is below)
 };
 
 struct SoundSpec {
@@ -26,7 +27,8 @@ struct SoundSpec {
 // units.txt expanded: the onset x vowel grid (in file order, names longer
 // than kUnitNameLimit left out), then the single units. false with a message
 // naming the line on a malformed line, a name that is not "$" + upper-case
-// letters, a single unit longer than the limit, or a name given twice.
+// letters, a single unit longer than the limit, a level that is not a number
+// from -20 to 0, or a name given twice.
 bool ReadUnitInventory(const std::string& path, std::vector<UnitSpec>* units, std::string* err);
 
 // letras.txt: one SoundSpec per line. false with a message naming the line on

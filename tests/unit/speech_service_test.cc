@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string_view>
+
 #include "platform/audio/audio_output.h"
+#include "system/config.h"
 #include "tests/unit/runtime_fixture.h"
 
 namespace morventa::testing {
@@ -87,6 +95,101 @@ TEST_F(SpeechServiceTest, ReadKeySpokenSpeaksTheKey) {
   EXPECT_EQ(t_.rt().speech.ReadKeySpoken(), 'a');
   EXPECT_EQ(Transcribed(), "letra: 97\n");
   EXPECT_GT(SamplesPlayed(), 0u);
+}
+
+// The stretches of silence of at least min_ms between the first and the
+// last sound of 8-bit samples.
+int SilencesBetweenSounds(std::string_view samples, int min_ms) {
+  const size_t min_run = static_cast<size_t>(11025 * min_ms / 1000);
+  const auto quiet = [](char c) { return std::abs(static_cast<unsigned char>(c) - 128) <= 2; };
+  const size_t first = std::find_if_not(samples.begin(), samples.end(), quiet) - samples.begin();
+  int silences = 0;
+  size_t run = 0;
+  for (size_t i = first; i < samples.size(); ++i) {
+    if (quiet(samples[i])) {
+      ++run;
+    } else {
+      if (run >= min_run) ++silences;
+      run = 0;
+    }
+  }
+  return silences;
+}
+
+TEST(SpeechSpeeds, WithNoSettingsEachLevelIsFasterAndPartsItsWords) {
+  // No [SINTETIZADOR] keys: the built-in levels must still make the words of
+  // a sentence stand apart, and each level must speak faster than the one
+  // below.
+  const std::string sentence = Ansi("os livros dos meninos estão no armário");
+  size_t slower = std::numeric_limits<size_t>::max();
+  for (int level = 1; level <= 5; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const std::string dir = MakeEmptyDir();
+    {
+      TestRuntime t({}, VoiceIni(), MakeFileAudioOutput(dir + "/out.wav"));
+      t.rt().speech.StartSpeech(level, "");
+      t.rt().speech.SpeakText(sentence);
+    }
+    std::ifstream in(dir + "/out.wav", std::ios::binary);
+    const std::string wav(std::istreambuf_iterator<char>(in), {});
+    std::filesystem::remove_all(dir);
+    ASSERT_GT(wav.size(), 44u);
+    const std::string_view samples = std::string_view(wav).substr(44);
+    EXPECT_LT(samples.size(), slower);
+    slower = samples.size();
+    // Seven words, six gaps a listener hears (30 ms and more).
+    EXPECT_EQ(SilencesBetweenSounds(samples, 30), 6);
+  }
+}
+
+TEST(SpeechSpeeds, AKeyTheUserSetsWinsAndTheOthersKeepTheirBuiltInValues) {
+  TestRuntime t({}, VoiceIni() +
+                        "[SINTETIZADOR]\nCORTEFON3=0\nINTERPAL3=2500\nPAUSAPONTO3=700\n"
+                        "CORTAFALA3=S\nSOBRAFON3=muito\n");
+  t.rt().speech.StartSpeech(3, "");
+  const SynthParams set = t.rt().speech.synth_params();
+  const SynthParams built_in = BuiltInSynthParams(3);
+  EXPECT_EQ(set.cut, 0);
+  EXPECT_EQ(set.word_gap, 2500);
+  EXPECT_EQ(set.pause_point, 700);
+  EXPECT_TRUE(set.cut_flag);
+  // Not a number: as if it were missing.
+  EXPECT_EQ(set.floor, built_in.floor);
+  EXPECT_GT(set.floor, 0);
+  EXPECT_EQ(set.pause_comma, built_in.pause_comma);
+  EXPECT_EQ(set.fast_flag, built_in.fast_flag);
+  // The keys of one level leave the others alone.
+  t.rt().speech.ShutdownSpeech();
+  t.rt().speech.StartSpeech(4, "");
+  EXPECT_EQ(t.rt().speech.synth_params().cut, BuiltInSynthParams(4).cut);
+  EXPECT_GT(t.rt().speech.synth_params().cut, 0);
+}
+
+TEST(SpeechSpeeds, TheExampleConfigurationWritesOutTheBuiltInValues) {
+  // The file users copy must say what they already hear; a value changed
+  // in one place only would make a copied file change the voice.
+  const std::string dir = MakeEmptyDir();
+  std::filesystem::copy_file(std::string(MORVENTA_DATA_DIR) + "/Orbela.ini.exemplo",
+                             dir + "/Orbela.ini");
+  const Config config(ConfigLocations{dir, dir, dir, dir});
+  for (int level = 1; level <= 5; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const SynthParams written = ReadSynthParams(config, level);
+    const SynthParams built_in = BuiltInSynthParams(level);
+    EXPECT_EQ(written.cut, built_in.cut);
+    EXPECT_EQ(written.floor, built_in.floor);
+    EXPECT_EQ(written.word_gap, built_in.word_gap);
+    EXPECT_EQ(written.cut_flag, built_in.cut_flag);
+    EXPECT_EQ(written.fast_flag, built_in.fast_flag);
+    EXPECT_EQ(written.pause_point, built_in.pause_point);
+    EXPECT_EQ(written.pause_comma, built_in.pause_comma);
+    EXPECT_EQ(written.pause_colon, built_in.pause_colon);
+    for (const char* key : {"CORTEFON", "SOBRAFON", "INTERPAL", "CORTAFALA", "RAPIDINHO",
+                            "PAUSAPONTO", "PAUSAVIRG", "PAUSADOISPONTOS"}) {
+      EXPECT_NE(config.ReadSetting("SINTETIZADOR", key + std::to_string(level)), "") << key;
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(SpeechStart, MissingVoiceDataIsReportedAndEndsTheProgram) {

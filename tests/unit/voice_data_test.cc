@@ -4,11 +4,13 @@
 // regras.rgr and portug.exc make of common words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <numbers>
 #include <set>
 #include <span>
@@ -20,6 +22,7 @@
 #include "base/text_rules.h"
 #include "speech/diphone/diphone_voice.h"
 #include "speech/diphone/transcription.h"
+#include "tools/sound_shaping.h"
 #include "tools/voice_inventory.h"
 
 namespace morventa {
@@ -101,6 +104,95 @@ TEST(UnitDatabase, ShortenedUnitsKeepSoundAfterTheDefaultCut) {
     if (r.name.size() > 2) {
       EXPECT_GT(r.count, 400u + 200u) << r.name;
     }
+  }
+}
+
+TEST(UnitDatabase, EveryUnitSoundsAtItsLevel) {
+  // A lone consonant joined as a coda (the plural s, a final r) must be
+  // heard beside the syllable before it: the levels units.txt sets, within
+  // the spread the build allows.
+  std::vector<UnitSpec> inventory;
+  std::string err;
+  ASSERT_TRUE(ReadUnitInventory((kDataDir / "units.txt").string(), &inventory, &err)) << err;
+  std::map<std::string, double> offsets;
+  for (const UnitSpec& unit : inventory) offsets[unit.name] = unit.level_db;
+  const std::vector<uint8_t> data = ReadAll(kSoundDir / "difones" / "DIFONES2.DIF");
+  std::vector<UnitLevel> levels;
+  for (const IndexRecord& r : ReadIndex()) {
+    ASSERT_TRUE(offsets.count(r.name)) << r.name;
+    ASSERT_LE(static_cast<size_t>(r.offset) + r.count, data.size());
+    const std::span<const uint8_t> samples(data.data() + r.offset, r.count);
+    levels.push_back({r.name, kVowelLevelDb + offsets[r.name], LoudnessDb(samples)});
+  }
+  EXPECT_EQ(CheckUnitLevels(levels), "");
+  for (const char* coda : {"$S", "$RR", "$F", "$Z"}) {
+    const auto unit = std::find_if(levels.begin(), levels.end(),
+                                   [&](const UnitLevel& l) { return l.name == coda; });
+    ASSERT_NE(unit, levels.end());
+    EXPECT_GT(unit->level_db, kVowelLevelDb - 10) << coda;
+  }
+}
+
+TEST(UnitInventory, ALoneUnitMayGiveItsLevel) {
+  struct Case {
+    const char* line;
+    double level_db;     // of $S, when read
+    const char* error;   // part of the message, or nullptr
+  };
+  const Case cases[] = {
+      {"unit $S s -3", -3, nullptr},
+      {"unit $S s", 0, nullptr},
+      {"unit $S s -4.5", -4.5, nullptr},
+      {"unit $S s alto", 0, "units.txt:2: a level is dB below the vowels, -20 to 0: alto"},
+      {"unit $S s -3dB", 0, "a level is dB below the vowels"},
+      {"unit $S s 6", 0, "a level is dB below the vowels"},
+      {"unit $S s -25", 0, "a level is dB below the vowels"},
+      // The syllables of the grid are the vowels' level itself.
+      {"onset S s -3", 0, "units.txt:2: expected: KIND NAME PHONEMES"},
+  };
+  const std::string dir = ::testing::TempDir() + "/inventory";
+  fs::create_directories(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::ofstream(dir + "/units.txt") << "vowel A a\n" << c.line << "\n";
+    std::vector<UnitSpec> units;
+    std::string err;
+    const bool ok = ReadUnitInventory(dir + "/units.txt", &units, &err);
+    if (c.error != nullptr) {
+      EXPECT_FALSE(ok);
+      EXPECT_NE(err.find(c.error), std::string::npos) << err;
+      continue;
+    }
+    ASSERT_TRUE(ok) << err;
+    const auto s = std::find_if(units.begin(), units.end(),
+                                [](const UnitSpec& u) { return u.name == "$S"; });
+    ASSERT_NE(s, units.end());
+    EXPECT_EQ(s->level_db, c.level_db);
+  }
+  fs::remove_all(dir);
+}
+
+TEST(UnitDatabase, TheLevelCheckNamesWhatStrays) {
+  struct Case {
+    const char* what;
+    std::vector<UnitLevel> levels;
+    std::vector<std::string> named;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"on their levels", {{"$KA", -13, -13.4}, {"$S", -16, -15.2}, {"$T", -19, -19.9}}, {}},
+      {"a coda too quiet",
+       {{"$KA", -13, -13}, {"$S", -16, -34.6}},
+       {"$S is at -34.6 dB, not -16.0 dB"}},
+      {"a vowel too loud", {{"$A", -13, -10.9}}, {"$A is at -10.9 dB, not -13.0 dB"}},
+      {"each on its level, but too far apart",
+       {{"$A", -13, -13}, {"$T", -25, -25}},
+       {"spread 12.0 dB ($T -25.0 dB, $A -13.0 dB)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string err = CheckUnitLevels(c.levels);
+    EXPECT_EQ(err.empty(), c.named.empty()) << err;
+    for (const std::string& part : c.named) EXPECT_NE(err.find(part), std::string::npos) << err;
   }
 }
 
