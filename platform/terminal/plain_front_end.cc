@@ -118,15 +118,20 @@ class PlainFrontEnd : public ConsoleFrontEnd {
     Flush();
     // Keys read before and not yet taken go first; while some wait, the
     // pipe is left alone, so that what it holds stays there in order.
-    if (held_.DeliverTo(sink) || !held_.empty()) return;
+    if (held_.DeliverTo(sink)) return;
+    if (!held_.empty()) {
+      // The queue is full: the program has keys to read, and a wait with a
+      // time limit sleeps it rather than spin.
+      if (timeout_ms > 0) Sleep(timeout_ms);
+      return;
+    }
     if (input_ended_) {
       // Nothing more will come: a wait for a key would never end, and any
-      // other wait sleeps its time (a signal to end still wakes it).
+      // other wait sleeps its time.
       if (timeout_ms < 0) {
         sink.CloseRequested();
       } else if (timeout_ms > 0) {
-        pollfd signal_fd{EndingSignalFd(), POLLIN, 0};
-        poll(&signal_fd, 1, timeout_ms);
+        Sleep(timeout_ms);
       }
       return;
     }
@@ -188,6 +193,12 @@ class PlainFrontEnd : public ConsoleFrontEnd {
     for (char c : ansi_text) Put(c);
     shown_ = ansi_text;
     field_stale_ = false;
+  }
+
+  // A signal to end still wakes the sleep.
+  static void Sleep(int timeout_ms) {
+    pollfd signal_fd{EndingSignalFd(), POLLIN, 0};
+    poll(&signal_fd, 1, timeout_ms);
   }
 
   void Flush() {
