@@ -744,7 +744,7 @@ TEST(TranslatorTest, ThePlainConsoleReadsAsAConversation) {
     WriteFile(golden, s.output());
   }
   EXPECT_EQ(s.output(), ReadFile(golden));
-  EXPECT_EQ(ReadFile(home + "/morventa-light/arquivos traduzidos/carta_pt.txt").empty(), false);
+  EXPECT_EQ(ReadFile(home + "/morventa-light/arquivos traduzidos/carta_pt.txt"), "BOM DIA.\r\nATé LOGO.\r\n");
   fs::remove_all(home);
 }
 
