@@ -108,7 +108,7 @@ class ConsoleEvents {
 // How the line editor changed its field.
 enum class FieldChange {
   kEdited,    // a character typed or erased where the user works
-  kReplaced,  // the whole text put back or brought in (Ctrl+U, paste, F1 items, history)
+  kReplaced,  // the whole text put back or brought in (Ctrl+U, a paste)
 };
 
 enum class WindowShow { kHidden, kNormal };
