@@ -139,13 +139,14 @@ void ConsoleWindow::NewLine(int& left, int& right) {
 void ConsoleWindow::PutText(std::string_view bytes) {
   EnsureConsole();
   if (!front_end_) return;
-  if (colour_map_.Colour(attribute_ & 15) == colour_map_.Colour(attribute_ >> 4)) {
+  if (TextHidden()) {
     // Text in the colour of its background cannot be seen (a password typed
     // black on black): a front end that follows the text as a stream gets
-    // only the control characters, which move the cursor.
+    // only the control characters that end lines and beep; a Backspace
+    // would take back a character it never had.
     std::string controls;
     for (char c : bytes) {
-      if (static_cast<unsigned char>(c) < 32) controls += c;
+      if (static_cast<unsigned char>(c) < 32 && c != 8) controls += c;
     }
     front_end_->TextWritten(controls);
   } else {
@@ -209,7 +210,10 @@ void ConsoleWindow::ClearScreen() {
   std::memset(grid_.chars, ' ', sizeof grid_.chars);
   std::memset(grid_.attrs, attribute_, sizeof grid_.attrs);
   cursor_column_ = cursor_row_ = 0;
-  if (front_end_) front_end_->RepaintAll();
+  if (front_end_) {
+    front_end_->RepaintAll();
+    front_end_->ScreenCleared();
+  }
   NotifyCursor();
 }
 
@@ -520,6 +524,43 @@ void ConsoleWindow::FocusChanged(bool focused, bool button_held) {
 }
 
 void ConsoleWindow::CloseRequested() { close_requested_ = true; }
+
+bool ConsoleWindow::TextHidden() const {
+  return colour_map_.Colour(attribute_ & 15) == colour_map_.Colour(attribute_ >> 4);
+}
+
+void ConsoleWindow::FieldOpened(std::string_view ansi_text) {
+  if (front_end_) front_end_->FieldOpened(TextHidden() ? std::string_view() : ansi_text);
+}
+
+void ConsoleWindow::FieldChanged(std::string_view ansi_text, FieldChange change) {
+  if (front_end_ && !TextHidden()) front_end_->FieldChanged(ansi_text, change);
+}
+
+void ConsoleWindow::FieldClosed() {
+  if (front_end_) front_end_->FieldClosed();
+}
+
+void ConsoleWindow::MenuOpened(const std::vector<std::string>& ansi_items) {
+  if (front_end_) front_end_->MenuOpened(ansi_items);
+}
+
+void ConsoleWindow::MenuItemSpoken(std::string_view ansi_text) {
+  if (front_end_) front_end_->MenuItemSpoken(ansi_text);
+}
+
+void ConsoleWindow::ReviewRead(std::string_view ansi_text) {
+  if (front_end_) front_end_->ReviewRead(ansi_text);
+}
+
+ConsoleWindow::QuietDrawing::QuietDrawing(ConsoleWindow& console) : console_(console) {
+  console_.EnsureConsole();
+  if (console_.quiet_drawing_++ == 0 && console_.front_end_) console_.front_end_->QuietDrawing(true);
+}
+
+ConsoleWindow::QuietDrawing::~QuietDrawing() {
+  if (--console_.quiet_drawing_ == 0 && console_.front_end_) console_.front_end_->QuietDrawing(false);
+}
 
 void ConsoleWindow::RepaintRequested() {
   if (front_end_) front_end_->RepaintAll();

@@ -147,8 +147,32 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   void FocusChanged(bool focused, bool button_held) override;
   void CloseRequested() override;
   void RepaintRequested() override;
+  size_t RoomForKeys() const override { return queue_.room(); }
+
+  // What the console's widgets mean, told to a front end that follows the
+  // text as a stream (see ConsoleFrontEnd). Text that cannot be seen is not
+  // told either.
+  void FieldOpened(std::string_view ansi_text);
+  void FieldChanged(std::string_view ansi_text, FieldChange change);
+  void FieldClosed();
+  void MenuOpened(const std::vector<std::string>& ansi_items);
+  void MenuItemSpoken(std::string_view ansi_text);
+  void ReviewRead(std::string_view ansi_text);
+  // While one lives, what is written only draws a widget (see
+  // ConsoleFrontEnd::QuietDrawing); they nest.
+  class QuietDrawing {
+   public:
+    explicit QuietDrawing(ConsoleWindow& console);
+    ~QuietDrawing();
+    QuietDrawing(const QuietDrawing&) = delete;
+    QuietDrawing& operator=(const QuietDrawing&) = delete;
+
+   private:
+    ConsoleWindow& console_;
+  };
 
  private:
+  bool TextHidden() const;
   void NewLine(int& left, int& right);
   void Pump(int timeout_ms);
   void NotifyCursor();
@@ -183,6 +207,7 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   ToneGenerator tone_;
   std::vector<std::pair<int, std::function<void()>>> pump_hooks_;
   int next_pump_hook_ = 0;
+  int quiet_drawing_ = 0;
 };
 
 }  // namespace morventa

@@ -103,7 +103,12 @@ class Editor {
     WavePlayer& wave = speech_.wave_player();
     const ScopeExit restore_wait([&wave, saved = wave.no_wait()] { wave.set_no_wait(saved); });
     wave.set_no_wait(true);
+    // The field is drawn again at every key; a front end that follows the
+    // text as a stream hears of its edits instead.
+    const ConsoleWindow::QuietDrawing quiet(console_);
+    console_.FieldOpened(std::string_view(field_).substr(0, TextEnd() - 1));
     const uint8_t result = Loop();
+    console_.FieldClosed();
     console_.MagnifierHide();
     console_.MoveCursor(column_, row_);
     console_.ConsoleOutput(std::string_view(field_).substr(0, width_));
@@ -155,8 +160,16 @@ class Editor {
         anchor_ = end_ = 0;
       }
 
+      const std::string before = field_;
       const std::optional<uint8_t> ended = extended ? ExtendedKey(code) : PlainKey(key);
       if (ended) return *ended;
+      const bool replaced = extended ? code == kKeyShiftInsert : key == kKeyCtrlU || key == kKeyCtrlV;
+      if (replaced || field_ != before) {
+        // A space just typed at the end is part of what the user hears back.
+        const int end = std::max(TextEnd(), std::min(cursor_, limit_ + 1)) - 1;
+        console_.FieldChanged(std::string_view(field_).substr(0, end),
+                              replaced ? FieldChange::kReplaced : FieldChange::kEdited);
+      }
       if (extended && shift_) end_ = cursor_;
       first_key_ = false;
     }
@@ -564,6 +577,7 @@ uint8_t ReadLineSpoken(SpeakingConsole& rt, std::string& field) {
   field.clear();
   const uint8_t ended = EditAtCursor(rt, field, 255);
   if (ended == kKeyEscape) {
+    const ConsoleWindow::QuietDrawing quiet(rt.console);
     rt.console.ConsoleOutput(std::string(field.size(), ' '));
     field.clear();
   }

@@ -87,6 +87,8 @@ void MenuList::Announce(SpeakingConsole& rt) {
   if (marked(current_)) rt.speech.PlayBeep();
   rt.console.MagnifierShow(item(current_), 1);
   rt.speech.SpeakText(item(current_));
+  // The beep before a marked item, put in words for a reader of the text.
+  rt.console.MenuItemSpoken(marked(current_) ? item(current_) + " (marcado)" : item(current_));
 }
 
 bool MenuList::ExtendedKey(SpeakingConsole& rt, uint8_t code, bool shift, bool alt) {
@@ -146,6 +148,10 @@ bool MenuList::ExtendedKey(SpeakingConsole& rt, uint8_t code, bool shift, bool a
 
 MenuChoice MenuList::Run(SpeakingConsole& rt) {
   const uint8_t text_attribute = rt.console.TextAttribute();
+  // The box is drawn again at every key; a front end that follows the text
+  // as a stream hears the items once and then each one the voice names.
+  const ConsoleWindow::QuietDrawing quiet(rt.console);
+  rt.console.MenuOpened(items_);
   current_ = start_item_ - 1;
   MenuChoice choice;
   for (;;) {
@@ -208,6 +214,7 @@ MenuChoice MenuList::Run(SpeakingConsole& rt) {
 }
 
 void MenuList::Clear(SpeakingConsole& rt) const {
+  const ConsoleWindow::QuietDrawing quiet(rt.console);
   const int first_row = static_cast<int>(std::max<int64_t>(box_.y1, 1));
   const int last_row = static_cast<int>(std::min<int64_t>(box_.y2, kRows));
   for (int row = first_row; row <= last_row; ++row) WriteBoxRow(rt, box_, row, {});

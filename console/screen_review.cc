@@ -66,6 +66,26 @@ class Reviewer {
   void ShowRowMagnified();
   void KeepOnScreen();
   void Refuse();
+  // What is read is spoken and kept for the reading's line of text; a
+  // question is told at once, before its answer is awaited.
+  void Say(const std::string& text) {
+    speech_.SpeakText(text);
+    Note(text);
+  }
+  void SayChar(unsigned char c) {
+    speech_.SpeakChar(c);
+    Note(std::string(1, static_cast<char>(c)));
+  }
+  void Note(const std::string& text) {
+    if (!reading_.empty()) reading_ += ' ';
+    reading_ += text;
+  }
+  void Tell(const std::string& text) {
+    speech_.SpeakText(text);
+    console_.ReviewRead(text);
+  }
+  // One reading, one line: said after each key.
+  void EndReading();
 
   // Reading. A range runs the review cursor along as it reads; the row and
   // block readings put it back where it was.
@@ -106,6 +126,7 @@ class Reviewer {
   SpeechService& speech_;
   int row_ = 1;
   int column_ = 1;  // may stand at 81, just past the row, for a moment
+  std::string reading_;
 };
 
 const Reviewer::KeyAction Reviewer::kPlainKeys[] = {
@@ -164,12 +185,20 @@ void Reviewer::Run() {
     } else {
       Refuse();
     }
+    EndReading();
     KeepOnScreen();
   }
   speech_.PlayBeep();
   speech_.PlayBeep();
   console_.MagnifierHide();
   console_.MoveCursor(saved_column, saved_row);
+}
+
+void Reviewer::EndReading() {
+  // A blank spoken alone has a name the voice gives; the line says it too.
+  if (reading_.find_first_not_of(' ') == std::string::npos && !reading_.empty()) reading_ = Ansi("espaço");
+  if (!reading_.empty()) console_.ReviewRead(reading_);
+  reading_.clear();
 }
 
 std::string Reviewer::RowText(int row) const {
@@ -242,7 +271,7 @@ void Reviewer::ReadWord(int last_column) {
       ++column_;
       ++run;
     }
-    speech_.SpeakText(std::string(static_cast<size_t>(std::min(run, 3)), static_cast<char>(first)));
+    Say(std::string(static_cast<size_t>(std::min(run, 3)), static_cast<char>(first)));
     return;
   }
   std::string word;
@@ -252,6 +281,7 @@ void Reviewer::ReadWord(int last_column) {
   } else {
     speech_.SpeakText(word);
   }
+  Note(word);
 }
 
 void Reviewer::ReadRange(int row1, int column1, int row2, int column2) {
@@ -333,7 +363,7 @@ void Reviewer::NextRow() {
 
 void Reviewer::CharacterLeft() {
   if (column_ > 1) {
-    speech_.SpeakChar(Cell(column_ - 1));
+    SayChar(Cell(column_ - 1));
   } else {
     speech_.PlayBeep();
   }
@@ -349,7 +379,7 @@ void Reviewer::NextBlock() {
   }
 }
 
-void Reviewer::SayPosition() { speech_.SpeakText(DecimalText(row_) + " " + DecimalText(column_)); }
+void Reviewer::SayPosition() { Say(DecimalText(row_) + " " + DecimalText(column_)); }
 
 void Reviewer::CopyScreen() {
   std::string screen;
@@ -366,7 +396,7 @@ void Reviewer::ReadWordKey() {
 }
 
 void Reviewer::SearchKey() {
-  speech_.SpeakText("Qual texto");
+  Tell("Qual texto");
   std::string text;
   for (;;) {
     const uint8_t key = console_.TakeKey();
@@ -394,7 +424,7 @@ void Reviewer::SearchKey() {
 }
 
 void Reviewer::GoToKey() {
-  speech_.SpeakText("Entre linha e coluna");
+  Tell("Entre linha e coluna");
   int digits[4];
   for (int& digit : digits) {
     const uint8_t key = console_.TakeKey();
@@ -449,7 +479,7 @@ void Reviewer::RightKey() {
   if (column_ > kColumns + 1) {
     speech_.PlayBeep();
   } else {
-    speech_.SpeakChar(Cell(column_));
+    SayChar(Cell(column_));
   }
   ++column_;
 }

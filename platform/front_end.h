@@ -3,6 +3,7 @@
 // draws what the core tells it and reports what the user does as ConsoleEvents.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -98,6 +99,16 @@ class ConsoleEvents {
   virtual void CloseRequested() = 0;
   // The whole grid must be drawn again (resize, expose).
   virtual void RepaintRequested() = 0;
+  // How many key bytes the console can take now. A front end keeps what it
+  // has read beyond that and hands it over as the program reads its keys:
+  // nothing the user typed or pasted is lost to a full queue.
+  virtual size_t RoomForKeys() const { return SIZE_MAX; }
+};
+
+// How the line editor changed its field.
+enum class FieldChange {
+  kEdited,    // a character typed or erased where the user works
+  kReplaced,  // the whole text put back or brought in (Ctrl+U, a paste)
 };
 
 enum class WindowShow { kHidden, kNormal };
@@ -138,6 +149,24 @@ class ConsoleFrontEnd {
   // Text drawn in the colour of its background arrives as its control
   // characters alone: what cannot be seen is not told either.
   virtual void TextWritten(std::string_view /*ansi*/) {}
+  // What the console's own widgets mean, for front ends that follow the text
+  // as a stream rather than draw the grid (a screen reader reads that
+  // stream). Between QuietDrawing(true) and QuietDrawing(false) what reaches
+  // TextWritten only draws a widget (a field drawn again, a menu's box) and
+  // is told through the calls below instead. Texts are Windows-1252.
+  virtual void QuietDrawing(bool /*quiet*/) {}
+  // The line editor starts on a field holding text (empty for a new line),
+  // the field changes, the editor ends.
+  virtual void FieldOpened(std::string_view /*ansi_text*/) {}
+  virtual void FieldChanged(std::string_view /*ansi_text*/, FieldChange /*change*/) {}
+  virtual void FieldClosed() {}
+  // A menu runs with these items; then, each time the voice names one, what it says.
+  virtual void MenuOpened(const std::vector<std::string>& /*ansi_items*/) {}
+  virtual void MenuItemSpoken(std::string_view /*ansi_text*/) {}
+  // One reading of screen review, as the voice reads it.
+  virtual void ReviewRead(std::string_view /*ansi_text*/) {}
+  // The screen was cleared.
+  virtual void ScreenCleared() {}
   // Cells [first_column, end_column) of a row changed (0-based).
   virtual void DrawSpan(int row, int first_column, int end_column) = 0;
   // The grid scrolled up one row (already done in the grid).

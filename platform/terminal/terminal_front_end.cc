@@ -19,6 +19,7 @@
 #include "base/file_descriptor.h"
 #include "base/text_encoding.h"
 #include "platform/signals.h"
+#include "platform/terminal/held_keys.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/stream_front_ends.h"
 
@@ -130,12 +131,20 @@ class TerminalFrontEnd : public ConsoleFrontEnd {
 
   void WaitEvents(ConsoleEvents& sink, int timeout_ms) override {
     Render();
+    // Keys read before and not yet taken (a paste longer than the key
+    // queue) go first; while some wait, the terminal's input waits too.
+    if (held_.DeliverTo(sink)) return;
+    const bool holding = !held_.empty();
     // An ending signal wakes the wait; the console then ends the run.
-    pollfd fds[3] = {{in_fd_, POLLIN, 0}, {g_resize_pipe[0], POLLIN, 0}, {EndingSignalFd(), POLLIN, 0}};
+    pollfd fds[3] = {{holding ? -1 : in_fd_, POLLIN, 0}, {g_resize_pipe[0], POLLIN, 0},
+                     {EndingSignalFd(), POLLIN, 0}};
     // An Escape alone is told from the start of a sequence by a short pause.
     const int wait = decoder_.pending() ? 30 : timeout_ms;
     const int ready = poll(fds, 3, wait);
-    if (ready == 0 && decoder_.pending()) decoder_.Flush(sink);
+    if (ready == 0 && decoder_.pending()) {
+      decoder_.Flush(held_);
+      held_.DeliverTo(sink);
+    }
     if (ready <= 0 || EndingSignalled()) return;
     if (fds[1].revents & POLLIN) {
       unsigned char drained[64];
@@ -151,7 +160,8 @@ class TerminalFrontEnd : public ConsoleFrontEnd {
       char buf[4096];
       const ssize_t n = read(in_fd_, buf, sizeof buf);
       if (n > 0) {
-        decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), sink);
+        decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), held_);
+        held_.DeliverTo(sink);
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         sink.CloseRequested();  // the terminal went away
       }
@@ -308,6 +318,7 @@ class TerminalFrontEnd : public ConsoleFrontEnd {
   const TextGrid* grid_ = nullptr;
   const ColourMap* colours_ = nullptr;
   KeyDecoder decoder_{true};
+  HeldKeys held_;
   std::string out_;
   bool dirty_[kRows] = {};
   bool full_repaint_ = true;

@@ -76,5 +76,27 @@ TEST(EditorTerminalTest, EditSelectCopyPasteAndEscape) {
   fs::remove_all(home);
 }
 
+// A paste longer than the key queue (64 bytes) arrives in one read: what the
+// queue cannot take yet waits in the front end and reaches the field in
+// order, the Enter that ends it too.
+TEST(EditorTerminalTest, APasteLongerThanTheKeyQueueReachesTheFieldWhole) {
+  const std::string home = MakeTempDir();
+  fs::create_directories(home + "/config/Orbela");
+  std::string pasted;
+  for (int i = 0; i < 100; ++i) pasted += static_cast<char>('a' + i % 26);
+  WriteFile(home + "/teste.q",
+            "le v\n"
+            "se v == \"" + pasted + "\" escreve \"inteira\"\n"
+            "se v <> \"" + pasted + "\" escreve \"cortada\"\n");
+  PtySession s({QUINTERA_BINARY, home + "/teste.q"}, TerminalEnvironment(home), home, 30);
+  // The caret shows once the program waits for the first key.
+  ASSERT_TRUE(s.WaitUntil([&](const VtScreen&) { return s.output().find("\x1b[?25h") != std::string::npos; }))
+      << Dump(s);
+  s.Send(pasted + "\r");
+  EXPECT_EQ(s.WaitExit(), 0) << Dump(s);
+  EXPECT_EQ(s.screen().Row(2), "inteira") << Dump(s);
+  fs::remove_all(home);
+}
+
 }  // namespace
 }  // namespace morventa::testing

@@ -17,6 +17,7 @@
 
 #include "tests/doubles/translation_service.h"
 #include "tests/doubles/virtual_desktop.h"
+#include "tests/support/plain_session.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/run_program.h"
 
@@ -686,6 +687,65 @@ TEST(TranslatorTest, RetriesARefusedConnectionUntilItWorksOrTheUserGivesUp) {
   ASSERT_TRUE(t.Said("bom dia", 60000)) << t.Dump();
   EXPECT_EQ(svc.service.requests().size(), 1u);
   t.s().Send(KeyBytes("<Enter><Esc>"));
+}
+
+// The three jobs and every menu through the plain console alone, as a person
+// whose own screen reader reads the program's standard output: the whole of
+// it is compared with tradutor_simples.out beside this file, a conversation
+// line by line. Each answer waits for its question; a job that works with
+// the service takes the keys typed meanwhile as its own.
+TEST(TranslatorTest, ThePlainConsoleReadsAsAConversation) {
+  Service svc;
+  const std::string home = MakeTempDir();
+  fs::create_directories(home + "/morventa-light");
+  WriteFile(home + "/config/Orbela/Orbela.ini", svc.service.Ini());
+  WriteFile(home + "/carta.txt", "Bom dia.\r\nAté logo.\r\n");
+  auto env = svc.env();
+  for (const auto& [k, v] : std::map<std::string, std::string>{{"MORVENTA_CONSOLE", "plain"},
+                                                                {"MORVENTA_AUDIO", "null"},
+                                                                {"DISPLAY", ""},
+                                                                {"WAYLAND_DISPLAY", ""},
+                                                                {"HOME", home},
+                                                                {"XDG_CONFIG_HOME", home + "/config"}}) {
+    env[k] = v;
+  }
+  PlainSession s({MORVENTA_LIGHT_BINARY}, env, home);
+  const auto step = [&](const std::string& question, const std::string& keys) {
+    const bool asked = s.WaitForOutput(question);
+    s.Send(KeyBytes(keys));
+    return asked;
+  };
+  const std::string kLanguages = "1 Alemão  2 Espanhol  3 Francês  4 Inglês  5 Italiano  6 Português\n";
+  // Phrases, from English to Portuguese; the translation is copied in its
+  // field for the clipboard's job.
+  ASSERT_TRUE(step("Selecione o idioma de origem:\n" + kLanguages + "Alemão\n", "<Down><Down><Down><Enter>"))
+      << s.output();
+  ASSERT_TRUE(step("Selecione idioma de destino:\n" + kLanguages + "Alemão\n",
+                   "<Down><Down><Down><Down><Down><Enter>"))
+      << s.output();
+  ASSERT_TRUE(step("Traduzir frases\n", "<Enter>")) << s.output();
+  ASSERT_TRUE(step("Digite o texto a traduzir:\n", "good morning<Enter>")) << s.output();
+  ASSERT_TRUE(step("Editore a resposta\nbom dia\nbom dia", "<C-c><End>!<Enter>")) << s.output();
+  ASSERT_TRUE(step("Digite o texto a traduzir:\n", "<Enter>")) << s.output();
+  // A file; the menus open on the choices made before.
+  ASSERT_TRUE(step("Selecione o idioma de origem:\n" + kLanguages + "Inglês\n", "<Enter>")) << s.output();
+  ASSERT_TRUE(step("Selecione idioma de destino:\n" + kLanguages + "Português\n", "<Enter>")) << s.output();
+  ASSERT_TRUE(step("Traduzir frases\n", "<Down><Enter>")) << s.output();
+  ASSERT_TRUE(step("Informe o arquivo", "carta.txt<Enter>")) << s.output();
+  // The clipboard.
+  ASSERT_TRUE(step("Selecione o idioma de origem:\n" + kLanguages + "Inglês\n", "<Enter>")) << s.output();
+  ASSERT_TRUE(step("Selecione idioma de destino:\n" + kLanguages + "Português\n", "<Enter>")) << s.output();
+  ASSERT_TRUE(step("Traduzir arquivo\n", "<Down><Enter>")) << s.output();
+  ASSERT_TRUE(step("Selecione o idioma de origem:\n" + kLanguages + "Inglês\n", "<Esc>")) << s.output();
+  EXPECT_EQ(s.WaitExit(), 0) << s.output();
+  const std::string golden = std::string(SOURCE_DIR) + "/tests/e2e/tradutor_simples.out";
+  // MORVENTA_UPDATE_GOLDEN=1 rewrites it from this run; review the diff.
+  if (const char* update = std::getenv("MORVENTA_UPDATE_GOLDEN"); update && *update == '1') {
+    WriteFile(golden, s.output());
+  }
+  EXPECT_EQ(s.output(), ReadFile(golden));
+  EXPECT_EQ(ReadFile(home + "/morventa-light/arquivos traduzidos/carta_pt.txt"), "BOM DIA.\r\nATé LOGO.\r\n");
+  fs::remove_all(home);
 }
 
 }  // namespace

@@ -191,7 +191,8 @@ TEST(ConsoleCommands, LeSenhaShowsNothingOfWhatIsTyped) {
   t.Type("abc\bd\r");
   ASSERT_TRUE(t.Line("le senha s"));
   EXPECT_EQ(t.Var("s"), "abd");
-  EXPECT_EQ(t.TakeWritten(), "\b\r\n");
+  // Not even a Backspace: it would take back a character of what was shown before.
+  EXPECT_EQ(t.TakeWritten(), "\r\n");
   EXPECT_EQ(t.rt().console.TextAttribute(), attribute);
   EXPECT_EQ(t.rt().console.CellChar(1, 1), 'a');  // on the grid, black on black
   EXPECT_EQ(t.rt().console.CellAttribute(1, 1), 0);

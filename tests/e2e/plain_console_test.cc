@@ -1,0 +1,110 @@
+// The plain console as a person with a screen reader of their own meets it:
+// the conversation a test holds with quintera through its pipes, and what
+// the program costs while it waits.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/plain_session.h"
+#include "tests/support/run_program.h"
+
+namespace morventa::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> PlainEnvironment(const std::string& home) {
+  return {{"MORVENTA_CONSOLE", "plain"},
+          {"MORVENTA_AUDIO", "null"},
+          {"DISPLAY", ""},
+          {"WAYLAND_DISPLAY", ""},
+          {"MORVENTA_TRANSCRIPT", home + "/transcript"},
+          {"HOME", home},
+          {"XDG_CONFIG_HOME", home + "/config"}};
+}
+
+size_t Count(const std::string& text, const std::string& line) {
+  size_t n = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+  return n;
+}
+
+// Review is entered and left with beeps, and a beep drops the keys typed
+// ahead: each step waits for the beeps before the next keys.
+TEST(PlainConsoleTest, ScreenReviewReadsEachRowAsOneLine) {
+  const std::string home = MakeTempDir();
+  WriteFile(home + "/revisao.q",
+            "escreve \"Primeira linha da tela\"\n"
+            "escreve \"Segunda linha\"\n"
+            "escreve \"Resposta: \" &\n"
+            "le r\n"
+            "escreve \"[\" r \"]\"\n");
+  PlainSession s({QUINTERA_BINARY, home + "/revisao.q"}, PlainEnvironment(home), home);
+  const auto beeps = [&](size_t n) {
+    return s.WaitUntil([&] { return Count(ReadFile(home + "/transcript"), "bipe\n") >= n; });
+  };
+  ASSERT_TRUE(s.WaitForOutput("Resposta: ")) << s.output();
+  s.Send(KeyBytes("<C-A-F9>"));
+  ASSERT_TRUE(beeps(1)) << s.output();
+  s.Send(KeyBytes("<Up>"));
+  ASSERT_TRUE(s.WaitForOutput("Segunda linha\n")) << s.output();
+  s.Send(KeyBytes("<Up>"));
+  ASSERT_TRUE(s.WaitForOutput("Primeira linha da tela\n")) << s.output();
+  s.Send(KeyBytes("<Esc>"));
+  ASSERT_TRUE(beeps(3)) << s.output();
+  s.Send(KeyBytes("sim<Enter>"));
+  EXPECT_EQ(s.WaitExit(), 0) << s.output();
+  // The field goes on below the readings, whole again.
+  EXPECT_EQ(s.output(),
+            "Primeira linha da tela\n"
+            "Segunda linha\n"
+            "Resposta: \n"
+            "Segunda linha\n"
+            "Primeira linha da tela\n"
+            "sim\n"
+            "[sim]\n");
+  fs::remove_all(home);
+}
+
+double CpuSecondsOfChildren() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double NowSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// With the input ended before the program speaks, every wait for the voice
+// must sleep: a wait that returned at once would spin the processor for as
+// long as the sentence lasts. SDL's dummy driver plays in real time with no
+// sound card.
+TEST(PlainConsoleTest, WaitsForTheVoiceAfterTheEndOfInputSleep) {
+  const std::string home = MakeTempDir();
+  WriteFile(home + "/fala.q",
+            "escreve \"Uma frase que a voz leva um tempo para dizer.\"\n");
+  auto env = PlainEnvironment(home);
+  env.erase("MORVENTA_AUDIO");
+  env["SDL_AUDIODRIVER"] = "dummy";
+  const double cpu_before = CpuSecondsOfChildren();
+  const double start = NowSeconds();
+  const auto result = RunProgram({QUINTERA_BINARY, home + "/fala.q"}, "", env, home);
+  const double wall = NowSeconds() - start;
+  const double cpu = CpuSecondsOfChildren() - cpu_before;
+  ASSERT_EQ(result.status, 0) << result.err;
+  // The sentence was really waited for, or there is nothing to judge.
+  ASSERT_GT(wall, 1.0) << result.err;
+  EXPECT_LT(cpu, wall / 4) << "CPU " << cpu << " s in " << wall << " s";
+  fs::remove_all(home);
+}
+
+}  // namespace
+}  // namespace morventa::testing

@@ -1,0 +1,116 @@
+#include "tests/support/plain_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace morventa::testing {
+namespace {
+
+int64_t NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+PlainSession::PlainSession(const std::vector<std::string>& argv,
+                           const std::map<std::string, std::string>& env, const std::string& cwd) {
+  int in_pipe[2], out_pipe[2];
+  if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC)) throw std::runtime_error("pipe");
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(in_pipe[0], 0);
+    dup2(out_pipe[1], 1);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  in_ = in_pipe[1];
+  out_ = out_pipe[0];
+  signal(SIGPIPE, SIG_IGN);
+}
+
+PlainSession::~PlainSession() {
+  if (in_ >= 0) close(in_);
+  if (!exited_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  close(out_);
+}
+
+bool PlainSession::Pump(int timeout_ms) {
+  if (out_ < 0) return false;
+  pollfd fd{out_, POLLIN, 0};
+  if (poll(&fd, 1, timeout_ms) <= 0) return true;
+  char buf[8192];
+  const ssize_t n = read(out_, buf, sizeof buf);
+  if (n > 0) {
+    output_.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+  // The output closed: the program is ending.
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  exited_ = true;
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  close(out_);
+  out_ = -1;
+  return false;
+}
+
+bool PlainSession::WaitUntil(const std::function<bool()>& done, int timeout_ms) {
+  const int64_t deadline = NowMs() + timeout_ms;
+  while (!done()) {
+    const int64_t left = deadline - NowMs();
+    if (left <= 0 || !Pump(static_cast<int>(std::min<int64_t>(left, 50)))) return done();
+  }
+  return true;
+}
+
+bool PlainSession::WaitForOutput(const std::string& utf8, int timeout_ms) {
+  size_t at = std::string::npos;
+  const bool ok = WaitUntil([&] { return (at = output_.find(utf8, found_)) != std::string::npos; }, timeout_ms);
+  if (ok) found_ = at + utf8.size();
+  return ok;
+}
+
+void PlainSession::Send(const std::string& bytes) {
+  size_t written = 0;
+  while (in_ >= 0 && written < bytes.size()) {
+    const ssize_t n = write(in_, bytes.data() + written, bytes.size() - written);
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+}
+
+void PlainSession::CloseInput() {
+  if (in_ >= 0) close(in_);
+  in_ = -1;
+}
+
+int PlainSession::WaitExit(int timeout_ms) {
+  const int64_t deadline = NowMs() + timeout_ms;
+  while (!exited_) {
+    const int64_t left = deadline - NowMs();
+    if (left <= 0) return -1;
+    Pump(static_cast<int>(left));
+  }
+  return status_;
+}
+
+}  // namespace morventa::testing
