@@ -47,6 +47,7 @@ ProgramEnvironment ProgramEnvironment::FromProcess() {
   env.console = Variable("MORVENTA_CONSOLE");
   env.audio = Variable("MORVENTA_AUDIO");
   env.transcript = Variable("MORVENTA_TRANSCRIPT");
+  env.voice = Variable("MORVENTA_VOICE");
   env.displays.x11 = Variable("DISPLAY");
   env.displays.wayland = Variable("WAYLAND_DISPLAY");
   env.displays.runtime_dir = Variable("XDG_RUNTIME_DIR");
@@ -92,6 +93,8 @@ RuntimeOptions RuntimeOptionsFor(const ProgramEnvironment& env,
   options.audio = MakeAudioOutput(env.audio);
   options.tone_audio = [audio = env.audio] { return MakeAudioOutput(audio, "tom"); };
   options.search_path = env.search_path;
+  // Any other value speaks: a mistyped one must not leave the user in silence.
+  options.voice_off = env.voice == "off";
   options.ending_signalled = EndingSignalled;
   options.commands = &LanguageCommands();
   options.x11_display = env.displays.x11;

@@ -15,6 +15,7 @@ struct ProgramEnvironment {
   std::string console;     // MORVENTA_CONSOLE: window, terminal or plain
   std::string audio;       // MORVENTA_AUDIO: unset (the device), null, file:PATH
   std::string transcript;  // MORVENTA_TRANSCRIPT: the speech events' file
+  std::string voice;       // MORVENTA_VOICE: "off" leaves speaking to the user's reader
   Displays displays;       // DISPLAY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR
   std::string home;        // HOME, or the account's home when unset
   std::string config_home; // XDG_CONFIG_HOME

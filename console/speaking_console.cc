@@ -18,7 +18,9 @@ SpeakingConsole::SpeakingConsole(SpeakingConsoleOptions options)
                std::move(options.ending_signalled)}),
       speech(config, console, std::move(options.transcript),
              options.audio ? std::move(options.audio) : MakeNullAudioOutput()),
-      launcher(std::move(options.search_path)) {}
+      launcher(std::move(options.search_path)) {
+  speech.set_voice_off(options.voice_off);
+}
 
 void SpeakingConsole::StartSpeech(int speed, std::string_view sounds_dir) {
   const LowVisionSettings low_vision = config.ReadLowVision();

@@ -37,6 +37,8 @@ struct SpeakingConsoleOptions {
   std::string search_path;
   // Whether a signal asked the program to end; never when empty.
   std::function<bool()> ending_signalled;
+  // The console's own voice stays silent: the user's screen reader speaks.
+  bool voice_off = false;
 };
 
 class SpeakingConsole {

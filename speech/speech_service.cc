@@ -164,6 +164,7 @@ void SpeechService::SpeakText(std::string_view ansi_text) {
   const std::vector<TextSegment> segments = SegmentText(ansi_text);
   if (segments.empty()) return;  // blanks and line ends only: nothing to say or note
   transcript_.Record("fala", ansi_text);
+  if (voice_off_) return;
   stop_requested_ = false;
   for (const TextSegment& segment : segments) {
     if (stop_requested_) break;
@@ -247,6 +248,7 @@ void SpeechService::SpeakChar(unsigned char c) {
   WaitUtterance();
   if ((c >= 1 && c <= 11) || (c >= 13 && c <= 31)) return;
   transcript_.Record("letra", DecimalText(c));
+  if (voice_off_) return;
   std::string path = letters_dir_ + "_" + DecimalText(c) + ".wav";
   if (!FileExists(path)) path = letters_dir_ + "_unknown.wav";
   wave_.PlayWaveFile(path);
@@ -260,6 +262,8 @@ std::string SpeechService::SoundPath(std::string_view name) const {
 void SpeechService::PlaySound(std::string_view name) {
   WaitUtterance();
   transcript_.Record("som", name);
+  // The letter directory holds the voice's words and signs.
+  if (voice_off_ && !name.empty() && name[0] == '_') return;
   wave_.PlayWaveFile(SoundPath(name));
 }
 

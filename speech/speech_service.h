@@ -61,6 +61,11 @@ class SpeechService : private DiphoneSink, private RecordedSpeechHost {
   void StartSpeech(int speed, std::string_view sounds_dir);
   void ShutdownSpeech();
 
+  // The user's own screen reader may speak instead: with the voice off,
+  // words, letters and the letter directory's sounds are noted in the
+  // transcript and not played; clicks, beeps and the script's own sounds
+  // still play.
+  void set_voice_off(bool off) { voice_off_ = off; }
   void SpeakText(std::string_view ansi_text);
   void SpellText(std::string_view ansi_text);
   void SpeakChar(unsigned char c);
@@ -117,6 +122,7 @@ class SpeechService : private DiphoneSink, private RecordedSpeechHost {
   std::string sounds_dir_;
   std::string letters_dir_;
   bool stop_requested_ = false;
+  bool voice_off_ = false;
   bool utterance_pending_ = true;
   std::minstd_rand random_;
 };

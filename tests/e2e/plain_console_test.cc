@@ -106,5 +106,39 @@ TEST(PlainConsoleTest, WaitsForTheVoiceAfterTheEndOfInputSleep) {
   fs::remove_all(home);
 }
 
+// With the user's own reader speaking, our voice keeps quiet: what it would
+// say is still noted, and the beeps and clicks that are not words still
+// sound. Any value but "off" speaks.
+TEST(PlainConsoleTest, TheVoiceCanBeLeftToTheUsersScreenReader) {
+  const std::string home = MakeTempDir();
+  WriteFile(home + "/voz.q", "fala \"bom dia a todos\"\nbipa\nescreve \"fim\"\n");
+  const struct {
+    const char* voice;
+    bool speaks;
+  } cases[] = {{"", true}, {"on", true}, {"Off", true}, {"off", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("MORVENTA_VOICE=") + c.voice);
+    auto env = PlainEnvironment(home);
+    env["MORVENTA_AUDIO"] = "file:" + home + "/som.wav";
+    env["MORVENTA_VOICE"] = c.voice;
+    fs::remove(home + "/transcript");
+    const auto result = RunProgram({QUINTERA_BINARY, home + "/voz.q"}, "", env, home);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "fim\n");
+    const std::string transcript = ReadFile(home + "/transcript");
+    EXPECT_EQ(Count(transcript, "fala: bom dia a todos\n"), 1u) << transcript;
+    EXPECT_EQ(Count(transcript, "bipe\n"), 1u) << transcript;
+    // The beep alone is 512 samples; the words take thousands.
+    const auto played = fs::file_size(home + "/som.wav");
+    if (c.speaks) {
+      EXPECT_GT(played, 5000u);
+    } else {
+      EXPECT_GT(played, 512u);
+      EXPECT_LT(played, 1000u);
+    }
+  }
+  fs::remove_all(home);
+}
+
 }  // namespace
 }  // namespace morventa::testing
