@@ -103,23 +103,27 @@ void ConsoleWindow::EnsureConsole() {
 }
 
 void ConsoleWindow::ApplyBrailleMode() {
-  if (!braille_mode_asked_ || sounding_braille_mode_ || !front_end_) return;
-  const int mode = *braille_mode_asked_;
-  braille_mode_asked_.reset();
-  if (!front_end_->ReportsKeyReleases()) {
-    // Without releases no cell could ever be typed, and the letters would
-    // be lost to it: the keyboard stays as it is and the user is told.
-    if (mode != 0 && !braille_unavailable_told_) braille_unavailable_ = true;
-    return;
-  }
-  const std::vector<int> tones = braille_.SetMode(mode);
+  if (sounding_braille_mode_ || !front_end_) return;
   sounding_braille_mode_ = true;
   const ScopeExit done([this] { sounding_braille_mode_ = false; });
-  for (int frequency : tones) {
-    tone_.On(frequency);
-    DelayMs(kBrailleToneMs);
+  // A change asked for while the tones of the last one sounded follows it
+  // at once: the wait for a key that comes next may be a long one.
+  while (braille_mode_asked_) {
+    const int mode = *braille_mode_asked_;
+    braille_mode_asked_.reset();
+    if (!front_end_->ReportsKeyReleases()) {
+      // Without releases no cell could ever be typed, and the letters would
+      // be lost to it: the keyboard stays as it is and the user is told.
+      if (mode != 0 && !braille_unavailable_told_) braille_unavailable_ = true;
+      continue;
+    }
+    const std::vector<int> tones = braille_.SetMode(mode);
+    for (int frequency : tones) {
+      tone_.On(frequency);
+      DelayMs(kBrailleToneMs);
+    }
+    if (!tones.empty()) tone_.Off();
   }
-  if (!tones.empty()) tone_.Off();
 }
 
 bool ConsoleWindow::TakeBrailleUnavailable() {
@@ -495,8 +499,8 @@ void ConsoleWindow::KeyDown(SpecialKey key, Modifiers mods) {
     return;
   }
   if (mods.ctrl && mods.alt && (key == SpecialKey::kF11 || key == SpecialKey::kF12)) {
-    // Stepped from the mode last asked for, so that two presses before the
-    // first one's tones end go two steps.
+    // Stepped from the mode last asked for, so that two presses handled
+    // together go two steps.
     braille_mode_asked_ = key == SpecialKey::kF12 ? 0 : braille_mode_asked_.value_or(braille_.mode()) + 1;
     return;
   }

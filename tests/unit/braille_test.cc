@@ -238,6 +238,8 @@ TEST(BrailleKeyboard, EachModeChangeSaysItselfInTones) {
 
 // --- In the console --------------------------------------------------------
 
+constexpr Modifiers kCtrlAltHeld{false, true, true};
+
 // The tone's sound output: the first second of each tone played.
 struct ToneLog {
   std::vector<std::vector<uint8_t>> tones;
@@ -358,6 +360,19 @@ TEST_F(BrailleConsole, CtrlAltF11StepsTheModeAndCtrlAltF12EndsItWithTheirTonesAn
               e.KeyDown(SpecialKey::kF11, {false, true, false});
             }),
             "f\0h"s);
+}
+
+TEST_F(BrailleConsole, CtrlAltF11PressedAgainWhileTheTonesSoundStepsOnceMore) {
+  Open("", true);
+  // The second press comes with the first tone's wait, the third with it.
+  log_->Then([](ConsoleEvents& e) { e.KeyDown(SpecialKey::kF11, kCtrlAltHeld); });
+  log_->Then([](ConsoleEvents& e) {
+    e.KeyDown(SpecialKey::kF11, kCtrlAltHeld);
+    e.KeyDown(SpecialKey::kF11, kCtrlAltHeld);
+  });
+  console_->KeyPending();
+  EXPECT_EQ(console_->braille_mode(), 1);
+  EXPECT_EQ(tones_->tones, (std::vector<std::vector<uint8_t>>{Second(800), Second(1600), Second(800), Second(1600)}));
 }
 
 TEST_F(BrailleConsole, WithoutKeyReleasesTheModeStaysOffAndTheUserIsToldOnce) {
