@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/scope_exit.h"
 #include "base/text_encoding.h"
 #include "console/key_codes.h"
 #include "console/picture.h"
@@ -95,6 +96,41 @@ void ConsoleWindow::EnsureConsole() {
   front_end_->Open(grid_, colour_map_);
   if (!title_.empty()) front_end_->SetTitle(title_);
   NotifyCursor();
+  if (const int mode = config_.BrailleMode(); mode != 0) {
+    braille_mode_asked_ = mode;
+    ApplyBrailleMode();
+  }
+}
+
+void ConsoleWindow::ApplyBrailleMode() {
+  if (sounding_braille_mode_ || !front_end_) return;
+  sounding_braille_mode_ = true;
+  const ScopeExit done([this] { sounding_braille_mode_ = false; });
+  // A change asked for while the tones of the last one sounded follows it
+  // at once: the wait for a key that comes next may be a long one.
+  while (braille_mode_asked_) {
+    const int mode = *braille_mode_asked_;
+    braille_mode_asked_.reset();
+    if (!front_end_->ReportsKeyReleases()) {
+      // Without releases no cell could ever be typed, and the letters would
+      // be lost to it: the keyboard stays as it is and the user is told.
+      if (mode != 0 && !braille_unavailable_told_) braille_unavailable_ = true;
+      continue;
+    }
+    const std::vector<int> tones = braille_.SetMode(mode);
+    for (int frequency : tones) {
+      tone_.On(frequency);
+      DelayMs(kBrailleToneMs);
+    }
+    if (!tones.empty()) tone_.Off();
+  }
+}
+
+bool ConsoleWindow::TakeBrailleUnavailable() {
+  if (!braille_unavailable_) return false;
+  braille_unavailable_ = false;
+  braille_unavailable_told_ = true;
+  return true;
 }
 
 void ConsoleWindow::NotifyCursor() {
@@ -258,6 +294,7 @@ void ConsoleWindow::Pump(int timeout_ms) {
   if (front_end_) front_end_->WaitEvents(*this, timeout_ms);
   for (size_t i = 0; i < pump_hooks_.size(); ++i) pump_hooks_[i].second();
   tone_.Pump();
+  ApplyBrailleMode();
   if (close_requested()) CloseConsole();
 }
 
@@ -453,6 +490,8 @@ void ConsoleWindow::CharTyped(uint8_t ch, Modifiers mods) {
   // A lone 0 would make the next key read as a function key's code.
   if (ch == kKeyExtended) return;
   if (queue_.size() >= KeyQueue::kCapacity) return;
+  // The letters and the space are the Braille keyboard's while it is on.
+  if (braille_.mode() != 0 && (ch == ' ' || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'))) return;
   if (ch == kKeyBackspace && mods.ctrl) ch = kKeyCtrlBackspace;
   else if (ch == kKeyEnter && mods.ctrl) ch = kKeyCtrlEnter;
   queue_.Push(ch, mods);
@@ -461,6 +500,12 @@ void ConsoleWindow::CharTyped(uint8_t ch, Modifiers mods) {
 void ConsoleWindow::KeyDown(SpecialKey key, Modifiers mods) {
   if (key == SpecialKey::kCancel) {
     close_requested_ = true;
+    return;
+  }
+  if (mods.ctrl && mods.alt && (key == SpecialKey::kF11 || key == SpecialKey::kF12)) {
+    // Stepped from the mode last asked for, so that two presses handled
+    // together go two steps.
+    braille_mode_asked_ = key == SpecialKey::kF12 ? 0 : braille_mode_asked_.value_or(braille_.mode()) + 1;
     return;
   }
   // Alt alone makes these system keys, which type nothing; only Left and
@@ -521,6 +566,19 @@ void ConsoleWindow::MouseWheel(int steps) {
 
 void ConsoleWindow::FocusChanged(bool focused, bool button_held) {
   swallow_next_click_ = focused && button_held;
+}
+
+void ConsoleWindow::KeyPressed(char key, Modifiers mods) {
+  // With Alt a letter is a key code of its own, never a dot.
+  if (!mods.alt) braille_.KeyDown(key, mods.ctrl);
+}
+
+void ConsoleWindow::KeyReleased(char key, Modifiers mods) {
+  const BrailleKeyboard::Release release = braille_.KeyUp(key, mods.ctrl);
+  // A cell whose control character is 0 (space with the cell of à) would
+  // make the next key read as a function key's code.
+  if (!release.typed || *release.typed == kKeyExtended) return;
+  queue_.Push(*release.typed);
 }
 
 void ConsoleWindow::CloseRequested() { close_requested_ = true; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/console_link.h"
+#include "console/braille/braille_keyboard.h"
 #include "console/key_queue.h"
 #include "console/tone_generator.h"
 #include "platform/clipboard.h"
@@ -121,6 +122,13 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   void ToneOff() { tone_.Off(); }
   bool tone_playing() const { return tone_.playing(); }
 
+  // The Braille keyboard's mode (0 off, 1 cells, 2 cells with signs).
+  int braille_mode() const { return braille_.mode(); }
+  // Whether the user asked for the Braille keyboard where the front end
+  // cannot give it (a terminal sees no key go up), not yet told; asking
+  // takes the answer, so that it is told once.
+  bool TakeBrailleUnavailable();
+
   // Title, showing and hiding.
   void SetTitle(std::string_view ansi_title);
   const std::string& title() const { return title_; }
@@ -171,6 +179,9 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
     ConsoleWindow& console_;
   };
 
+  void KeyPressed(char key, Modifiers mods) override;
+  void KeyReleased(char key, Modifiers mods) override;
+
  private:
   bool TextHidden() const;
   void NewLine(int& left, int& right);
@@ -179,6 +190,9 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   void PlaceMagnifier();
   bool MagnifierAtBottom(int factor) const;
   Clipboard& TheClipboard();
+  // Sets the Braille mode asked for, sounding its tones; outside the front
+  // end's handling of events, since the tones are waited for.
+  void ApplyBrailleMode();
 
   const Config& config_;
   FrontEndFactory make_front_end_;
@@ -205,6 +219,11 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   std::optional<MagnifierView> magnifier_shown_;  // the strip on the screen
   std::optional<Picture> picture_;
   ToneGenerator tone_;
+  BrailleKeyboard braille_;
+  std::optional<int> braille_mode_asked_;
+  bool sounding_braille_mode_ = false;
+  bool braille_unavailable_ = false;
+  bool braille_unavailable_told_ = false;
   std::vector<std::pair<int, std::function<void()>>> pump_hooks_;
   int next_pump_hook_ = 0;
   int quiet_drawing_ = 0;

@@ -106,4 +106,10 @@ void SpeakingConsole::TellSmallView() {
   speech.SpeakText(message);
 }
 
+void SpeakingConsole::TellBrailleUnavailable() {
+  if (!console.created() || !console.TakeBrailleUnavailable()) return;
+  if (console.CursorColumn() > 1) console.ConsoleOutput("\r\n");
+  WriteLineSpoken(Ansi("O teclado Braille não funciona aqui, só na janela do console."));
+}
+
 }  // namespace morventa

@@ -74,6 +74,9 @@ class SpeakingConsole {
   // shown in lines as wide as the view and spoken. Called between script
   // lines, where a message cannot cut into what a command draws.
   void TellSmallView();
+  // Once in a run, when the Braille keyboard was asked for where the front
+  // end cannot give it; called where TellSmallView is.
+  void TellBrailleUnavailable();
 
  private:
   bool small_view_told_ = false;

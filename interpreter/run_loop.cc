@@ -72,6 +72,7 @@ RunOutcome RunScript(Runtime& rt, const RunLimits& limits) {
     // A signal asked the program to end: leave as closing the console does.
     if (rt.console.close_requested()) rt.console.CloseConsole();
     rt.TellSmallView();
+    rt.TellBrailleUnavailable();
     ExecuteLine(rt, s.script.Line(s.current_line), false);
     if (!s.stop_flag && !s.fail_flag) ++s.current_line;
   }

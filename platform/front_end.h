@@ -103,6 +103,12 @@ class ConsoleEvents {
   // has read beyond that and hands it over as the program reads its keys:
   // nothing the user typed or pasted is lost to a full queue.
   virtual size_t RoomForKeys() const { return SIZE_MAX; }
+  // A key went down or up, named by its place on the keyboard: 'A'..'Z' the
+  // letter keys (where a US or Brazilian keyboard has those letters), ' '
+  // the space bar, 0 any other key. Reported only by front ends that see
+  // keys go up; the Braille keyboard types a cell when its keys are released.
+  virtual void KeyPressed(char /*key*/, Modifiers /*mods*/) {}
+  virtual void KeyReleased(char /*key*/, Modifiers /*mods*/) {}
 };
 
 // How the line editor changed its field.
@@ -195,6 +201,9 @@ class ConsoleFrontEnd {
   // Pushes pending output, then reports events to the sink. Waits at most
   // timeout_ms for the first event (0: do not wait; -1: wait as long as it takes).
   virtual void WaitEvents(ConsoleEvents& sink, int timeout_ms) = 0;
+  // Whether KeyPressed and KeyReleased are reported: a window sees keys go
+  // up, a terminal or a pipe only the characters they type.
+  virtual bool ReportsKeyReleases() const { return false; }
   // Modifier keys held now, as far as the front end knows.
   virtual Modifiers HeldModifiers() const { return {}; }
   // The size this front end has, as last measured (a terminal measures again

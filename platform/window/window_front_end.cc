@@ -332,6 +332,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   bool KeepsLastScreen() const override { return window_ != nullptr; }
+  bool ReportsKeyReleases() const override { return true; }
 
   void Close(bool normal_end) override {
     if (!window_) return;
@@ -546,7 +547,11 @@ class WindowFrontEnd : public ConsoleFrontEnd {
         }
         break;
       case SDL_KEYDOWN:
+        if (!event.key.repeat) sink.KeyPressed(KeyPlace(event.key.keysym), KeyModifiers(event.key.keysym));
         KeyDown(event.key.keysym, sink);
+        break;
+      case SDL_KEYUP:
+        sink.KeyReleased(KeyPlace(event.key.keysym), KeyModifiers(event.key.keysym));
         break;
       case SDL_TEXTINPUT:
         TextTyped(event.text.text, sink);
@@ -568,6 +573,22 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     }
   }
 
+  // A key by its place: the Braille keyboard's dots are where the fingers
+  // rest, whatever letters the layout puts there.
+  static char KeyPlace(const SDL_Keysym& key) {
+    if (key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z) {
+      return static_cast<char>('A' + (key.scancode - SDL_SCANCODE_A));
+    }
+    return key.scancode == SDL_SCANCODE_SPACE ? ' ' : 0;
+  }
+
+  static Modifiers KeyModifiers(const SDL_Keysym& key) {
+    const Uint16 m = key.mod;
+    const bool altgr = (m & (KMOD_RALT | KMOD_MODE)) != 0;
+    const bool lone_alt = (m & KMOD_LALT) != 0 && !altgr;
+    return {(m & KMOD_SHIFT) != 0, (m & KMOD_CTRL) != 0 || altgr, lone_alt || altgr};
+  }
+
   // Keys as the console knows them. AltGr is Ctrl+Alt, as on the desktops
   // this system comes from, so AltGr+Q gives the Alt code and then its
   // character. Ctrl or a lone Alt keep the key's character to themselves.
@@ -576,7 +597,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     const bool altgr = (m & (KMOD_RALT | KMOD_MODE)) != 0;
     const bool ctrl = (m & KMOD_CTRL) != 0;
     const bool lone_alt = (m & KMOD_LALT) != 0 && !altgr;
-    const Modifiers mods{(m & KMOD_SHIFT) != 0, ctrl || altgr, lone_alt || altgr};
+    const Modifiers mods = KeyModifiers(key);
     text_mods_ = mods;
     drop_text_ = ctrl || lone_alt;
     const SDL_Keycode sym = key.sym;

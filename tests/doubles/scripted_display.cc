@@ -33,6 +33,7 @@ class Display : public ConsoleFrontEnd {
   }
 
   Modifiers HeldModifiers() const override { return log_->held; }
+  bool ReportsKeyReleases() const override { return log_->reports_releases; }
 
   void Close(bool normal_end) override {
     log_->closed = true;

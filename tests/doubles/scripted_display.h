@@ -40,6 +40,8 @@ struct DisplayLog {
   // What the user does: one batch of actions per wait, in order.
   std::deque<std::function<void(ConsoleEvents&)>> batches;
   Modifiers held;
+  // A display that sees keys go up, as a window does; a terminal does not.
+  bool reports_releases = false;
   bool close_signalled = false;  // as if SIGTERM had come
 
   void Then(std::function<void(ConsoleEvents&)> batch) { batches.push_back(std::move(batch)); }

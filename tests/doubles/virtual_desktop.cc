@@ -327,9 +327,9 @@ void VirtualDesktop::Focus(unsigned long window) {
   XSync(d, False);
 }
 
-void VirtualDesktop::PressKeys(std::string_view combination) {
+std::vector<unsigned char> VirtualDesktop::KeyCodes(std::string_view combination) {
   Display* d = Dpy(display_);
-  std::vector<KeyCode> codes;
+  std::vector<unsigned char> codes;
   size_t from = 0;
   while (from <= combination.size()) {
     size_t plus = combination.find('+', from);
@@ -339,12 +339,27 @@ void VirtualDesktop::PressKeys(std::string_view combination) {
     if (name == "alt") name = "Alt_L";
     if (name == "shift") name = "Shift_L";
     const KeySym sym = XStringToKeysym(name.c_str());
-    KeyCode code = XKeysymToKeycode(d, sym);
-    codes.push_back(code);
+    codes.push_back(XKeysymToKeycode(d, sym));
     from = plus + 1;
   }
+  return codes;
+}
+
+void VirtualDesktop::PressKeys(std::string_view combination) {
+  Display* d = Dpy(display_);
+  const std::vector<unsigned char> codes = KeyCodes(combination);
   for (KeyCode c : codes) XTestFakeKeyEvent(d, c, True, CurrentTime);
   for (auto c = codes.rbegin(); c != codes.rend(); ++c) XTestFakeKeyEvent(d, *c, False, CurrentTime);
+  XSync(d, False);
+}
+
+void VirtualDesktop::PressChord(std::string_view keys) {
+  Display* d = Dpy(display_);
+  const std::vector<unsigned char> codes = KeyCodes(keys);
+  // The server holds each event back this long after the one before it.
+  constexpr unsigned long kHandMs = 3;
+  for (KeyCode c : codes) XTestFakeKeyEvent(d, c, True, kHandMs);
+  for (KeyCode c : codes) XTestFakeKeyEvent(d, c, False, kHandMs);
   XSync(d, False);
 }
 

@@ -76,12 +76,19 @@ class VirtualDesktop {
   // button does.
   void Focus(unsigned long window);
   void PressKeys(std::string_view combination);
+  // Keys pressed together as a hand presses them, a few milliseconds apart,
+  // and let up in the order they went down: the Braille keyboard's chords.
+  // (Events of one instant read as a key's own repeat when a key comes up
+  // and goes down again at once.)
+  void PressChord(std::string_view keys);
   void Click(unsigned long window, int x, int y, int button);
   void CloseWindow(unsigned long window);
   // Waits until some program owns the CLIPBOARD selection.
   bool WaitForClipboardOwner(int timeout_ms);
 
  private:
+  std::vector<unsigned char> KeyCodes(std::string_view combination);
+
   void* display_ = nullptr;  // Display*, kept out of this header
   std::string name_;
   pid_t server_ = -1;

@@ -123,6 +123,26 @@ TEST_F(WindowProgram, ShowsTheCaretWhileAKeyIsAwaitedAndTypedKeysReachTheScript)
   EXPECT_EQ(ExitStatus(), kConsoleClosed) << ReadFile(home_ + "/fala.txt");
 }
 
+// The Braille keyboard types a cell when the last of its keys comes up,
+// which only a window sees: the capital and number signs of mode 2 and the
+// space; a letter key that is not a dot types nothing. (Ctrl+Alt+F11 and
+// F12 are the X server's own here, as on most desktops: it switches
+// consoles with them and no window sees them.)
+TEST_F(WindowProgram, TheBrailleKeyboardTypesChordsOfFDSJKLAndTheSpaceBar) {
+  WriteFile(home_ + "/config/Orbela/Orbela.ini", std::string(kSmallFont) + "[BRAILLE]\nMODO=2\n");
+  Start("titulo \"pronto\"\nle $t\ntitulo $t\nle $u\n");
+  ASSERT_TRUE(WaitTitle("pronto"));
+  desktop_.Focus(window_);
+  // Capital sign, o, l, á, space, number sign, 1, 2, g (no dot), 0.
+  for (const char* chord :
+       {"j+l", "f+s+k", "f+d+s", "f+d+s+k+l", "space", "s+j+k+l", "f", "f+d", "g", "d+j+k", "Return"}) {
+    desktop_.PressChord(chord);
+  }
+  EXPECT_TRUE(WaitTitle("Olá 120")) << ReadFile(home_ + "/fala.txt");
+  desktop_.CloseWindow(window_);
+  EXPECT_EQ(ExitStatus(), kConsoleClosed);
+}
+
 TEST_F(WindowProgram, ClosingTheWindowEndsTheScriptAtOnce) {
   Start("titulo \"pronto\"\n@volta\nespera ms 10\ndesvia @volta\n");
   ASSERT_TRUE(WaitTitle("pronto"));
