@@ -335,7 +335,6 @@ TEST_F(BrailleConsole, TheConfiguredModeSoundsAtCreationAndChordsTypeWhileLetter
 TEST_F(BrailleConsole, CtrlAltF11StepsTheModeAndCtrlAltF12EndsItWithTheirTonesAndNoKey) {
   Open("", true);
   EXPECT_TRUE(tones_->tones.empty());
-  constexpr Modifiers kCtrlAlt{false, true, true};
   const struct {
     SpecialKey key;
     int mode;
@@ -346,7 +345,7 @@ TEST_F(BrailleConsole, CtrlAltF11StepsTheModeAndCtrlAltF12EndsItWithTheirTonesAn
   };
   for (const auto& s : steps) {
     tones_->tones.clear();
-    EXPECT_EQ(Queued([&s](ConsoleEvents& e) { e.KeyDown(s.key, kCtrlAlt); }), "");
+    EXPECT_EQ(Queued([&s](ConsoleEvents& e) { e.KeyDown(s.key, kCtrlAltHeld); }), "");
     EXPECT_EQ(console_->braille_mode(), s.mode);
     std::vector<std::vector<uint8_t>> heard;
     for (int f : s.tones) heard.push_back(Second(f));
