@@ -12,6 +12,7 @@ namespace {
 // Short chunks: the sink looks for a key between them, so a key silences
 // the engine within one chunk of synthesis.
 constexpr int kChunkMs = 50;
+constexpr int kNormalPitch = 50;
 
 int HandChunk(short* wav, int count, espeak_EVENT* events) {
   auto* sink = static_cast<const EspeakLibrary::SampleSink*>(events->user_data);
@@ -27,7 +28,10 @@ std::string Lower(std::string s) {
 }  // namespace
 
 std::unique_ptr<EspeakLibrary> EspeakLibrary::Open(std::string* err) {
-  const int rate =
+  // Started once for the life of the process and never terminated:
+  // espeak-ng 1.51 hangs in espeak_Terminate when it was started a second
+  // time, and a speed change closes and opens the engine again.
+  static const int rate =
       espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kChunkMs, nullptr, espeakINITIALIZE_DONT_EXIT);
   if (rate <= 0) {
     *err = "espeak-ng: cannot initialise (is espeak-ng-data installed?)";
@@ -37,7 +41,7 @@ std::unique_ptr<EspeakLibrary> EspeakLibrary::Open(std::string* err) {
   return std::unique_ptr<EspeakLibrary>(new EspeakLibrary(rate));
 }
 
-EspeakLibrary::~EspeakLibrary() { espeak_Terminate(); }
+EspeakLibrary::~EspeakLibrary() = default;
 
 std::vector<EngineVoiceInfo> EspeakLibrary::Voices() const {
   std::vector<EngineVoiceInfo> voices;
@@ -64,15 +68,18 @@ bool EspeakLibrary::SelectVoice(const EngineVoiceInfo& voice) {
          espeak_SetVoiceByName(voice.name.c_str()) == EE_OK;
 }
 
+// The library outlives each opening: 0 must bring back its own values, not
+// keep the last ones set.
 void EspeakLibrary::SetRate(int words_per_minute) {
-  if (words_per_minute == 0) return;
-  espeak_SetParameter(espeakRATE, std::clamp(words_per_minute, espeakRATE_MINIMUM, espeakRATE_MAXIMUM),
+  espeak_SetParameter(espeakRATE,
+                      words_per_minute == 0
+                          ? espeakRATE_NORMAL
+                          : std::clamp(words_per_minute, espeakRATE_MINIMUM, espeakRATE_MAXIMUM),
                       0);
 }
 
 void EspeakLibrary::SetPitch(int pitch) {
-  if (pitch == 0) return;
-  espeak_SetParameter(espeakPITCH, std::clamp(pitch, 0, 100), 0);
+  espeak_SetParameter(espeakPITCH, pitch == 0 ? kNormalPitch : std::clamp(pitch, 0, 100), 0);
 }
 
 bool EspeakLibrary::Synthesize(std::string_view utf8_text, const SampleSink& sink) {
@@ -81,8 +88,8 @@ bool EspeakLibrary::Synthesize(std::string_view utf8_text, const SampleSink& sin
   void* user_data = const_cast<SampleSink*>(&sink);
   const espeak_ERROR result = espeak_Synth(terminated.c_str(), terminated.size() + 1, 0,
                                            POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, user_data);
-  // An abandoned text leaves espeak-ng half way: forget the rest.
-  espeak_Cancel();
+  // Not espeak_Cancel after an abandoned text: in synchronous mode it waits
+  // for a synthesis thread that does not run. The next text starts afresh.
   return result == EE_OK;
 }
 

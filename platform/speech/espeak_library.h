@@ -4,8 +4,9 @@
 // here: its samples go where the caller sends them (the wave player), so one
 // sound output serves the program and MORVENTA_AUDIO captures everything.
 //
-// The library keeps one state per process: at most one EspeakLibrary lives
-// at a time, and it is used from the program thread alone.
+// The library keeps one state per process, started at the first Open and
+// kept to the end: at most one EspeakLibrary lives at a time, and it is used
+// from the program thread alone.
 #pragma once
 
 #include <cstdint>
