@@ -12,6 +12,9 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
+
+#include "platform/speech/espeak_library.h"
 
 namespace morventa {
 
@@ -54,6 +57,10 @@ class SpeechEngine {
   WavePlayer& wave_;
   std::unique_ptr<EngineBinding> binding_;
 };
+
+// espeak-ng's voices as VOZ numbers them: Brazilian Portuguese, then
+// European Portuguese, then the rest in espeak-ng's own order.
+std::vector<EngineVoiceInfo> EspeakVoicesInOrder(std::vector<EngineVoiceInfo> voices);
 
 // The bindings themselves (speech/engines/).
 std::unique_ptr<EngineBinding> MakeEspeakBinding(ConsoleLink& console, WavePlayer& wave);

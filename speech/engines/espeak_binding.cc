@@ -50,10 +50,7 @@ class EspeakBinding : public EngineBinding {
     std::string err;
     library_ = EspeakLibrary::Open(&err);
     if (!library_) return false;
-    std::vector<EngineVoiceInfo> voices = library_->Voices();
-    std::stable_sort(voices.begin(), voices.end(), [](const auto& a, const auto& b) {
-      return PortugueseRank(a) < PortugueseRank(b);
-    });
+    const std::vector<EngineVoiceInfo> voices = EspeakVoicesInOrder(library_->Voices());
     if (voice < 1 || voice > static_cast<int>(voices.size()) ||
         !library_->SelectVoice(voices[static_cast<size_t>(voice - 1)])) {
       library_.reset();
@@ -156,6 +153,13 @@ class EspeakBinding : public EngineBinding {
 };
 
 }  // namespace
+
+std::vector<EngineVoiceInfo> EspeakVoicesInOrder(std::vector<EngineVoiceInfo> voices) {
+  std::stable_sort(voices.begin(), voices.end(), [](const auto& a, const auto& b) {
+    return PortugueseRank(a) < PortugueseRank(b);
+  });
+  return voices;
+}
 
 std::unique_ptr<EngineBinding> MakeEspeakBinding(ConsoleLink& console, WavePlayer& wave) {
   return std::make_unique<EspeakBinding>(console, wave);

@@ -96,5 +96,21 @@ TEST_F(EspeakOnTheSoundCard, BlankTextSaysNothing) {
   EXPECT_EQ(device_->writes(), 0);
 }
 
+// VOZ counts espeak-ng's voices Portuguese first: 1 Brazilian, 2 European,
+// then espeak-ng's own first voice and so on.
+TEST(EspeakVoices, PortugueseComeFirstAndTheRestKeepEspeaksOrder) {
+  std::string err;
+  const auto library = EspeakLibrary::Open(&err);
+  ASSERT_TRUE(library) << err;
+  const std::vector<EngineVoiceInfo> listed = library->Voices();
+  const std::vector<EngineVoiceInfo> ordered = EspeakVoicesInOrder(listed);
+  ASSERT_GT(ordered.size(), 3u);
+  ASSERT_EQ(ordered.size(), listed.size());
+  EXPECT_EQ(ordered[0].languages.front(), "pt-br");
+  EXPECT_EQ(ordered[1].languages.front(), "pt");
+  EXPECT_EQ(ordered[2].identifier, listed[0].identifier);
+  EXPECT_EQ(ordered.back().identifier, listed.back().identifier);
+}
+
 }  // namespace
 }  // namespace morventa::testing
