@@ -193,7 +193,15 @@ void SpeechService::SpeakText(std::string_view ansi_text) {
     // One utterance at a time: the engine has the whole text.
     WaitWhileSpeaking();
     if (console_.KeyPending()) return;
-    if (!engine_.Speak(ansi_text)) PlayBeep();
+    if (!engine_.Speak(ansi_text)) {
+      // espeak-ng refusing a text is stopped; the server's refusal is heard
+      // as a beep, so that the user knows something was not said.
+      if (engine_kind_ == kEspeakEngine) {
+        engine_.Stop();
+      } else {
+        PlayBeep();
+      }
+    }
     utterance_pending_ = true;
     return;
   }
