@@ -65,6 +65,12 @@ void SpeakingConsole::EndProgram(bool normal_end) {
       else if (key == kKeyEnter || key == kKeyEscape) closed_by_key = true;
     }
   }
+  try {
+    // An engine says its last text after SpeakText returned: the program
+    // ends once it is heard (or a key stops it).
+    speech.WaitUtterance();
+  } catch (const ConsoleClosed&) {
+  }
   console.EndProgram(normal_end, !closed_by_key);
 }
 

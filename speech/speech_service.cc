@@ -102,6 +102,7 @@ SpeechService::SpeechService(Config& config, ConsoleLink& console, Transcript tr
       transcript_(std::move(transcript)),
       wave_(console, std::move(output)),
       voice_(static_cast<DiphoneSink&>(*this)),
+      engine_(console, wave_),
       random_(std::random_device{}()) {}
 
 SpeechService::~SpeechService() = default;
@@ -125,13 +126,31 @@ void SpeechService::StartSpeech(int speed, std::string_view sounds_dir) {
   }
   sounds_dir_ = WithSlash(std::string(sounds_dir));
   letters_dir_ = WithSlash(config_.LettersDir());
-  // External engines ([TRADUTOR] SAPI) are not available yet: the built-in
-  // path speaks, as it does whenever an engine does not open.
+  engine_active_ = false;
+  if (PresentAndNotNo(config_.ReadSetting("TRADUTOR", "SAPI"))) StartEngine();
+}
+
+void SpeechService::StartEngine() {
+  const auto number = [&](const char* key) { return NumberOr(config_.ReadSetting("SERVFALA", key), 0); };
+  const int voice = number("VOZ");
+  int rate = number("VELOCIDADE");
+  const int pitch = number("TOM");
+  const int kind = number("TIPOSAPI");
+  // espeak-ng takes words per minute; the others a step of 0 to 10.
+  if (kind != kEspeakEngine && rate > 10) rate = 0;
+  // An engine that does not open leaves the console's own voice speaking,
+  // and the user hears no difference but the voice.
+  engine_active_ = engine_.Open(kind, voice, rate, pitch);
+  engine_kind_ = kind;
+  if (!engine_active_) return;
+  while (engine_.IsSpeaking(true)) console_.DelayMs(50);
 }
 
 void SpeechService::ShutdownSpeech() {
   WaitWhileSpeaking();
   StopSpeech();
+  if (engine_active_) engine_.Close();
+  engine_active_ = false;
   voice_.DiphoneClose();
 }
 
@@ -146,7 +165,8 @@ bool SpeechService::IsSpeaking() {
     StopSpeech();
     return false;
   }
-  return wave_.WaveBusy();
+  if (wave_.WaveBusy()) return true;
+  return engine_active_ && engine_.IsSpeaking(false);
 }
 
 void SpeechService::WaitUtterance() {
@@ -158,13 +178,34 @@ void SpeechService::WaitUtterance() {
 void SpeechService::StopSpeech() {
   wave_.WaveReset();
   stop_requested_ = true;
+  if (engine_active_ && (engine_kind_ == kMbrolaEngine || engine_.IsSpeaking(false))) {
+    engine_.Stop();
+  }
 }
 
 void SpeechService::SpeakText(std::string_view ansi_text) {
   const std::vector<TextSegment> segments = SegmentText(ansi_text);
-  if (segments.empty()) return;  // blanks and line ends only: nothing to say or note
-  transcript_.Record("fala", ansi_text);
+  // Blanks and line ends only: nothing to note, and for the console's voice
+  // nothing to say (an engine has its own rule for them).
+  if (!segments.empty()) transcript_.Record("fala", ansi_text);
   if (voice_off_) return;
+  if (engine_active_) {
+    // One utterance at a time: the engine has the whole text.
+    WaitWhileSpeaking();
+    if (console_.KeyPending()) return;
+    if (!engine_.Speak(ansi_text)) {
+      // espeak-ng refusing a text is stopped; the server's refusal is heard
+      // as a beep, so that the user knows something was not said.
+      if (engine_kind_ == kEspeakEngine) {
+        engine_.Stop();
+      } else {
+        PlayBeep();
+      }
+    }
+    utterance_pending_ = true;
+    return;
+  }
+  if (segments.empty()) return;
   stop_requested_ = false;
   for (const TextSegment& segment : segments) {
     if (stop_requested_) break;

@@ -15,6 +15,7 @@
 
 #include "speech/diphone/diphone_voice.h"
 #include "speech/recorded_speech.h"
+#include "speech/speech_engine.h"
 #include "speech/text_segments.h"
 #include "speech/transcript.h"
 #include "speech/wave_player.h"
@@ -93,6 +94,9 @@ class SpeechService : private DiphoneSink, private RecordedSpeechHost {
   const std::string& letters_dir() const { return letters_dir_; }
   WavePlayer& wave_player() { return wave_; }
   DiphoneVoice& diphone_voice() { return voice_; }
+  // Whether an external engine speaks the texts instead of the console's voice.
+  bool engine_active() const { return engine_active_; }
+  int engine_kind() const { return engine_kind_; }
   Transcript& transcript() { return transcript_; }
 
  private:
@@ -103,6 +107,9 @@ class SpeechService : private DiphoneSink, private RecordedSpeechHost {
   std::string LettersDir() override { return letters_dir_; }
 
   void WaitWhileSpeaking();
+  // [TRADUTOR] SAPI says yes: the engine of [SERVFALA] is opened, and speaks
+  // when it opens.
+  void StartEngine();
   // One piece of SpeakText; the caller has looked for a pending key first.
   void SpeakSegment(const TextSegment& segment);
   // Waits for the voice to be quiet, says the character, then pauses.
@@ -117,6 +124,9 @@ class SpeechService : private DiphoneSink, private RecordedSpeechHost {
   Transcript transcript_;
   WavePlayer wave_;
   DiphoneVoice voice_;
+  SpeechEngine engine_;
+  bool engine_active_ = false;
+  int engine_kind_ = 5;
   int speed_level_ = 3;
   SynthParams params_;
   std::string sounds_dir_;
