@@ -10,17 +10,9 @@
 
 #include <stdexcept>
 
+#include "tests/support/run_program.h"
+
 namespace morventa::testing {
-namespace {
-
-int64_t NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
-
-}  // namespace
-
 PlainSession::PlainSession(const std::vector<std::string>& argv,
                            const std::map<std::string, std::string>& env, const std::string& cwd) {
   int in_pipe[2], out_pipe[2];
@@ -29,13 +21,7 @@ PlainSession::PlainSession(const std::vector<std::string>& argv,
   if (pid_ == 0) {
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
-    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    ExecProgram(argv, env, cwd);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);

@@ -28,16 +28,6 @@ std::map<std::string, std::string> TerminalEnvironment(const std::string& home,
   if (!transcript.empty()) env["MORVENTA_TRANSCRIPT"] = transcript;
   return env;
 }
-namespace {
-
-int64_t NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
-
-}  // namespace
-
 PtySession::PtySession(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                        const std::string& cwd, int rows, int columns)
     : screen_(rows, columns) {
@@ -61,14 +51,8 @@ PtySession::PtySession(const std::vector<std::string>& argv, const std::map<std:
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
     setenv("TERM", "xterm-256color", 1);
-    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    ExecProgram(argv, env, cwd);
   }
   pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
   if (pidfd_ < 0) throw std::runtime_error("pidfd_open");

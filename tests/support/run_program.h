@@ -2,6 +2,7 @@
 // directory, and collects what it wrote and how it ended.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -25,6 +26,13 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
 // modifiers as "<C-Left>", "<S-Right>", "<C-S-Home>", "<C-a>" (Ctrl+letter),
 // "<C-A-q>" (Ctrl+Alt+letter), "<lt>" for "<". Line breaks are ignored.
 std::string KeyBytes(const std::string& notation);
+
+// In a child just forked: moves to cwd, adds env to the environment and
+// runs argv[0] (a path); 127 when any step fails.
+[[noreturn]] void ExecProgram(const std::vector<std::string>& argv,
+                              const std::map<std::string, std::string>& env, const std::string& cwd);
+// A monotonic clock in milliseconds, for the sessions' deadlines.
+int64_t NowMs();
 
 // A fresh empty directory under the test temporary directory.
 std::string MakeTempDir();
