@@ -60,12 +60,7 @@ bool PlainSession::Pump(int timeout_ms) {
 }
 
 bool PlainSession::WaitUntil(const std::function<bool()>& done, int timeout_ms) {
-  const int64_t deadline = NowMs() + timeout_ms;
-  while (!done()) {
-    const int64_t left = deadline - NowMs();
-    if (left <= 0 || !Pump(static_cast<int>(std::min<int64_t>(left, 50)))) return done();
-  }
-  return true;
+  return WaitWithDeadline(timeout_ms, done, [this](int left) { return Pump(std::min(left, 50)); });
 }
 
 bool PlainSession::WaitForOutput(const std::string& utf8, int timeout_ms) {
@@ -90,13 +85,11 @@ void PlainSession::CloseInput() {
 }
 
 int PlainSession::WaitExit(int timeout_ms) {
-  const int64_t deadline = NowMs() + timeout_ms;
-  while (!exited_) {
-    const int64_t left = deadline - NowMs();
-    if (left <= 0) return -1;
-    Pump(static_cast<int>(left));
-  }
-  return status_;
+  const bool ended = WaitWithDeadline(timeout_ms, [this] { return exited_; }, [this](int left) {
+    Pump(left);
+    return true;
+  });
+  return ended ? status_ : -1;
 }
 
 }  // namespace morventa::testing

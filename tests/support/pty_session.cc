@@ -96,13 +96,11 @@ void PtySession::Pump(int timeout_ms) {
 }
 
 bool PtySession::WaitUntil(const std::function<bool(const VtScreen&)>& done, int timeout_ms) {
-  const int64_t deadline = NowMs() + timeout_ms;
-  for (;;) {
-    if (done(screen_)) return true;
-    const int64_t left = deadline - NowMs();
-    if (left <= 0 || exited_) return false;
-    Pump(static_cast<int>(left));
-  }
+  return WaitWithDeadline(timeout_ms, [&] { return done(screen_); }, [this](int left) {
+    if (exited_) return false;
+    Pump(left);
+    return true;
+  });
 }
 
 bool PtySession::WaitForText(const std::string& utf8, int timeout_ms) {
@@ -150,13 +148,11 @@ void PtySession::Resize(int rows, int columns) {
 }
 
 int PtySession::WaitExit(int timeout_ms) {
-  const int64_t deadline = NowMs() + timeout_ms;
-  while (!exited_) {
-    const int64_t left = deadline - NowMs();
-    if (left <= 0) return -1;
-    Pump(static_cast<int>(left));
-  }
-  return status_;
+  const bool ended = WaitWithDeadline(timeout_ms, [this] { return exited_; }, [this](int left) {
+    Pump(left);
+    return true;
+  });
+  return ended ? status_ : -1;
 }
 
 termios PtySession::Modes() const {

@@ -94,6 +94,16 @@ int64_t NowMs() {
   return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
 }
 
+bool WaitWithDeadline(int timeout_ms, const std::function<bool()>& done,
+                      const std::function<bool(int left_ms)>& step) {
+  const int64_t deadline = NowMs() + timeout_ms;
+  while (!done()) {
+    const int64_t left = deadline - NowMs();
+    if (left <= 0 || !step(static_cast<int>(left))) return done();
+  }
+  return true;
+}
+
 void ExecProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                  const std::string& cwd) {
   if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -33,6 +34,11 @@ std::string KeyBytes(const std::string& notation);
                               const std::map<std::string, std::string>& env, const std::string& cwd);
 // A monotonic clock in milliseconds, for the sessions' deadlines.
 int64_t NowMs();
+// The sessions' waits: takes steps, each given the milliseconds left, until
+// done() holds; done() once more when the deadline passes or a step says
+// nothing more can come (returns false).
+bool WaitWithDeadline(int timeout_ms, const std::function<bool()>& done,
+                      const std::function<bool(int left_ms)>& step);
 
 // A fresh empty directory under the test temporary directory.
 std::string MakeTempDir();
