@@ -15,6 +15,7 @@
 #include <openssl/x509v3.h>
 
 #include <cstdio>
+#include <random>
 #include <stdexcept>
 
 #include "platform/signals.h"
@@ -230,15 +231,21 @@ std::string ServerPeer::ClientAddress() const {
 // ---------------------------------------------------------------------------
 
 int UnusedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
+  // Linux hands out 32768 and up for port 0; tests at once pick at random
+  // from the 12,000 ports below it.
+  static std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> below_ephemeral(20000, 32000);
+  for (;;) {
+    const int port = below_ephemeral(random);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(fd);
+    if (free) return port;
+  }
 }
 
 TestServer::TestServer(Handler handler) : handler_(std::move(handler)) { Start(); }

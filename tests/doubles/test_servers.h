@@ -73,8 +73,10 @@ class ServerPeer {
   bool closed_ = false;
 };
 
-// A port on 127.0.0.1 the system just gave out and nobody listens on any
-// more: connections to it are refused.
+// A port on 127.0.0.1 nobody listens on: connections to it are refused. It
+// lies below the range the system hands out for port 0, so that a server
+// another test starts meanwhile cannot be given the same port (a script
+// serving on it, or a client meant for it, would meet that server instead).
 int UnusedPort();
 
 class TestServer {
