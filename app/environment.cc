@@ -12,6 +12,7 @@
 #include "app/command_table.h"
 #include "base/text_encoding.h"
 #include "platform/audio/audio_output.h"
+#include "platform/braille/braille_link.h"
 #include "platform/clipboard.h"
 #include "platform/front_ends.h"
 #include "platform/signals.h"
@@ -96,6 +97,7 @@ RuntimeOptions RuntimeOptionsFor(const ProgramEnvironment& env,
   // Any other value speaks: a mistyped one must not leave the user in silence.
   options.voice_off = env.voice == "off";
   options.ending_signalled = EndingSignalled;
+  options.braille_display = ConnectBrailleDisplay;
   options.commands = &LanguageCommands();
   options.x11_display = env.displays.x11;
   for (const auto& p : params) options.params.push_back(BoundaryToAnsi(p));

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "base/scope_exit.h"
@@ -53,6 +54,12 @@ constexpr SpecialKeyCodes kSpecialKeys[] = {
     {SpecialKey::kRight,    kKeyRight,    kKeyCtrlRight},
 };
 
+int64_t MonotonicMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
 ColourMap::ColourMap() {
@@ -73,7 +80,8 @@ ConsoleWindow::ConsoleWindow(const Config& config, FrontEndFactory make_front_en
       make_clipboard_(std::move(backends.clipboard)),
       ending_signalled_(std::move(backends.ending_signalled)),
       tone_(backends.tone_audio ? std::move(backends.tone_audio)
-                                : ToneGenerator::OutputFactory(MakeNullAudioOutput)) {
+                                : ToneGenerator::OutputFactory(MakeNullAudioOutput)),
+      braille_display_(std::move(backends.braille_display), MonotonicMs) {
   std::memset(grid_.chars, ' ', sizeof grid_.chars);
   std::memset(grid_.attrs, attribute_, sizeof grid_.attrs);
 }
@@ -100,6 +108,43 @@ void ConsoleWindow::EnsureConsole() {
     braille_mode_asked_ = mode;
     ApplyBrailleMode();
   }
+  if (!front_end_) return;
+  braille_display_.Open(front_end_->BrailleDisplaySeat());
+  WatchBrailleDisplay();
+  ShowBrailleRow(cursor_row_);
+}
+
+void ConsoleWindow::ShowBrailleRow(int row) {
+  if (!braille_display_.wanted()) return;
+  char text[kColumns];
+  const int at = row * kColumns;
+  for (int column = 0; column < kColumns; ++column) {
+    const uint8_t attribute = grid_.attrs[at + column];
+    // A password typed black on black stays unseen under the fingers too.
+    const bool hidden = colour_map_.Colour(attribute & 15) == colour_map_.Colour(attribute >> 4);
+    text[column] = hidden ? ' ' : static_cast<char>(grid_.chars[at + column]);
+  }
+  braille_display_.ShowRow(std::string_view(text, kColumns));
+  WatchBrailleDisplay();
+}
+
+void ConsoleWindow::TakeDisplayKeys() {
+  if (!braille_display_.active()) return;
+  braille_display_.TakeKeys([this] { return queue_.room(); },
+                            [this](const DisplayKeyBytes& key) {
+                              if (key.extended) queue_.PushExtended(key.code);
+                              else queue_.Push(key.code);
+                            });
+  WatchBrailleDisplay();
+}
+
+void ConsoleWindow::WatchBrailleDisplay() {
+  // A descriptor the display closed must leave the front end's wait at once:
+  // its number may soon name another file.
+  const int fd = braille_display_.descriptor();
+  if (fd == braille_watched_fd_ || !front_end_) return;
+  braille_watched_fd_ = fd;
+  front_end_->WatchDescriptor(fd);
 }
 
 void ConsoleWindow::ApplyBrailleMode() {
@@ -135,6 +180,7 @@ bool ConsoleWindow::TakeBrailleUnavailable() {
 
 void ConsoleWindow::NotifyCursor() {
   if (front_end_) front_end_->CursorChanged(cursor_column_, cursor_row_, awaiting_key_);
+  ShowBrailleRow(cursor_row_);
   // Where the strip goes is settled when the user is waited for: drawing a
   // menu or a field moves the cursor across rows, and a strip jumping after
   // it would only flicker.
@@ -159,7 +205,10 @@ void ConsoleWindow::PlaceMagnifier() {
 }
 
 void ConsoleWindow::NewLine(int& left, int& right) {
-  if (right > left) front_end_->DrawSpan(cursor_row_, left, right);
+  if (right > left) {
+    front_end_->DrawSpan(cursor_row_, left, right);
+    ShowBrailleRow(cursor_row_);
+  }
   if (cursor_row_ < kRows - 1) {
     ++cursor_row_;
   } else {
@@ -259,7 +308,9 @@ void ConsoleWindow::ClearToLineEnd() {
   const int at = cursor_row_ * kColumns;
   std::memset(grid_.chars + at + cursor_column_, ' ', kColumns - cursor_column_);
   std::memset(grid_.attrs + at + cursor_column_, attribute_, kColumns - cursor_column_);
-  if (front_end_) front_end_->DrawSpan(cursor_row_, cursor_column_, kColumns);
+  if (!front_end_) return;
+  front_end_->DrawSpan(cursor_row_, cursor_column_, kColumns);
+  ShowBrailleRow(cursor_row_);
 }
 
 void ConsoleWindow::SetTextColour(int n) {
@@ -292,6 +343,7 @@ void ConsoleWindow::Pump(int timeout_ms) {
   EnsureConsole();
   if (close_requested()) CloseConsole();
   if (front_end_) front_end_->WaitEvents(*this, timeout_ms);
+  TakeDisplayKeys();
   for (size_t i = 0; i < pump_hooks_.size(); ++i) pump_hooks_[i].second();
   tone_.Pump();
   ApplyBrailleMode();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/console_link.h"
+#include "console/braille/braille_display.h"
 #include "console/braille/braille_keyboard.h"
 #include "console/key_queue.h"
 #include "console/tone_generator.h"
@@ -41,6 +42,8 @@ struct ConsoleBackends {
   ToneGenerator::OutputFactory tone_audio;
   // Whether a signal asked the program to end (the program's signals).
   std::function<bool()> ending_signalled;
+  // Reaches a Braille display for the front end's seat; none when empty.
+  BrailleDisplay::Connector braille_display;
 };
 
 class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
@@ -128,6 +131,8 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   // cannot give it (a terminal sees no key go up), not yet told; asking
   // takes the answer, so that it is told once.
   bool TakeBrailleUnavailable();
+  // Whether a Braille display shows the console now.
+  bool braille_display_active() const { return braille_display_.active(); }
 
   // Title, showing and hiding.
   void SetTitle(std::string_view ansi_title);
@@ -193,6 +198,11 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   // Sets the Braille mode asked for, sounding its tones; outside the front
   // end's handling of events, since the tones are waited for.
   void ApplyBrailleMode();
+  // A row on the Braille display, cells the user cannot see left blank; the
+  // display's keys into the queue; the front end told which descriptor wakes it.
+  void ShowBrailleRow(int row);
+  void TakeDisplayKeys();
+  void WatchBrailleDisplay();
 
   const Config& config_;
   FrontEndFactory make_front_end_;
@@ -224,6 +234,8 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   bool sounding_braille_mode_ = false;
   bool braille_unavailable_ = false;
   bool braille_unavailable_told_ = false;
+  BrailleDisplay braille_display_;
+  int braille_watched_fd_ = -1;
   std::vector<std::pair<int, std::function<void()>>> pump_hooks_;
   int next_pump_hook_ = 0;
   int quiet_drawing_ = 0;

@@ -15,7 +15,7 @@ SpeakingConsole::SpeakingConsole(SpeakingConsoleOptions options)
     : config(std::move(options.locations)),
       console(config, std::move(options.front_end),
               {std::move(options.clipboard), std::move(options.tone_audio),
-               std::move(options.ending_signalled)}),
+               std::move(options.ending_signalled), std::move(options.braille_display)}),
       speech(config, console, std::move(options.transcript),
              options.audio ? std::move(options.audio) : MakeNullAudioOutput()),
       launcher(std::move(options.search_path)) {

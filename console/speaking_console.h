@@ -39,6 +39,8 @@ struct SpeakingConsoleOptions {
   std::function<bool()> ending_signalled;
   // The console's own voice stays silent: the user's screen reader speaks.
   bool voice_off = false;
+  // Reaches a Braille display; none when empty.
+  BrailleDisplay::Connector braille_display;
 };
 
 class SpeakingConsole {

@@ -142,6 +142,17 @@ struct MagnifierView {
   bool at_bottom = false;
 };
 
+// Where our console sits among the things BRLTTY shows: a window of the X
+// desktop (its X window id; BRLTTY shows it while the desktop tells BRLTTY
+// the window has the focus), or a terminal (the terminal's own virtual
+// console when it can be found, else the root of BRLTTY's tree, where a
+// pseudo-terminal's program is shown).
+struct BrailleSeat {
+  enum class Kind { kNone, kWindow, kTerminal };
+  Kind kind = Kind::kNone;
+  unsigned long window_id = 0;  // kWindow: 0 when the window has no X id
+};
+
 class ConsoleFrontEnd {
  public:
   virtual ~ConsoleFrontEnd() = default;
@@ -201,6 +212,12 @@ class ConsoleFrontEnd {
   // Pushes pending output, then reports events to the sink. Waits at most
   // timeout_ms for the first event (0: do not wait; -1: wait as long as it takes).
   virtual void WaitEvents(ConsoleEvents& sink, int timeout_ms) = 0;
+  // Where a Braille display shows this front end; kNone where the user's own
+  // screen reader owns the display (a pipe).
+  virtual BrailleSeat BrailleDisplaySeat() const { return {}; }
+  // One more descriptor whose input ends a wait of WaitEvents (the Braille
+  // display's keys); -1 watches none.
+  virtual void WatchDescriptor(int /*fd*/) {}
   // Whether KeyPressed and KeyReleased are reported: a window sees keys go
   // up, a terminal or a pipe only the characters they type.
   virtual bool ReportsKeyReleases() const { return false; }

@@ -129,6 +129,9 @@ class TerminalFrontEnd : public ConsoleFrontEnd {
 
   ViewSize VisibleSize() const override { return {term_columns_, term_rows_}; }
 
+  BrailleSeat BrailleDisplaySeat() const override { return {BrailleSeat::Kind::kTerminal, 0}; }
+  void WatchDescriptor(int fd) override { watched_fd_ = fd; }
+
   void WaitEvents(ConsoleEvents& sink, int timeout_ms) override {
     Render();
     // Keys read before and not yet taken (a paste longer than the key
@@ -136,11 +139,12 @@ class TerminalFrontEnd : public ConsoleFrontEnd {
     if (held_.DeliverTo(sink)) return;
     const bool holding = !held_.empty();
     // An ending signal wakes the wait; the console then ends the run.
-    pollfd fds[3] = {{holding ? -1 : in_fd_, POLLIN, 0}, {g_resize_pipe[0], POLLIN, 0},
-                     {EndingSignalFd(), POLLIN, 0}};
+    // A key of the Braille display ends the wait too; the console reads it.
+    pollfd fds[4] = {{holding ? -1 : in_fd_, POLLIN, 0}, {g_resize_pipe[0], POLLIN, 0},
+                     {EndingSignalFd(), POLLIN, 0}, {watched_fd_, POLLIN, 0}};
     // An Escape alone is told from the start of a sequence by a short pause.
     const int wait = decoder_.pending() ? 30 : timeout_ms;
-    const int ready = poll(fds, 3, wait);
+    const int ready = poll(fds, 4, wait);
     if (ready == 0 && decoder_.pending()) {
       decoder_.Flush(held_);
       held_.DeliverTo(sink);
@@ -313,6 +317,7 @@ class TerminalFrontEnd : public ConsoleFrontEnd {
   }
 
   int in_fd_;
+  int watched_fd_ = -1;
   int out_fd_;
   int own_fd_ = -1;
   const TextGrid* grid_ = nullptr;

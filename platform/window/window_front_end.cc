@@ -7,14 +7,20 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "base/text_encoding.h"
 #include "platform/clipboard.h"
@@ -23,8 +29,6 @@
 
 namespace morventa {
 namespace {
-
-
 
 // Xlib's own handler ends the program, with status 1, at any protocol error,
 // such as a request that names a window the server has just destroyed while
@@ -93,6 +97,86 @@ class SdlClipboard : public Clipboard {
     SDL_free(text);
     return out;
   }
+};
+
+// SDL's wait sees SDL's events only. A thread of ours waits on another
+// descriptor (the Braille display's) and posts an event when it becomes
+// readable; it then looks again only when the console waits again, the
+// console having read the descriptor in between.
+class DescriptorWatcher {
+ public:
+  DescriptorWatcher() = default;
+  ~DescriptorWatcher() { Stop(); }
+  DescriptorWatcher(const DescriptorWatcher&) = delete;
+  DescriptorWatcher& operator=(const DescriptorWatcher&) = delete;
+
+  void Watch(int fd) {
+    Stop();
+    if (fd < 0) return;
+    wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_ < 0) return;
+    fd_ = fd;
+    armed_ = true;
+    stop_ = false;
+    thread_ = std::thread([this] { Run(); });
+  }
+
+  // The console is about to wait: look at the descriptor again.
+  void Arm() {
+    if (!thread_.joinable()) return;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      armed_ = true;
+    }
+    changed_.notify_one();
+  }
+
+  void Stop() {
+    if (!thread_.joinable()) return;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_one();
+    const uint64_t one = 1;
+    (void)!write(wake_, &one, sizeof one);
+    thread_.join();
+    close(wake_);
+    wake_ = -1;
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return armed_ || stop_; });
+        if (stop_) return;
+      }
+      pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
+      if (poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents != 0) return;
+      if (fds[0].revents == 0) continue;
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        armed_ = false;
+      }
+      SDL_Event event{};
+      event.type = SDL_USEREVENT;
+      SDL_PushEvent(&event);
+    }
+  }
+
+  int fd_ = -1;
+  int wake_ = -1;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool armed_ = false;
+  bool stop_ = false;
 };
 
 class WindowFrontEnd : public ConsoleFrontEnd {
@@ -294,7 +378,20 @@ class WindowFrontEnd : public ConsoleFrontEnd {
 
   std::unique_ptr<Clipboard> MakeClipboard() override { return std::make_unique<SdlClipboard>(); }
 
+  BrailleSeat BrailleDisplaySeat() const override {
+    BrailleSeat seat{BrailleSeat::Kind::kWindow, 0};
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window_ && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+      seat.window_id = info.info.x11.window;
+    }
+    return seat;
+  }
+
+  void WatchDescriptor(int fd) override { watcher_.Watch(fd); }
+
   void WaitEvents(ConsoleEvents& sink, int timeout_ms) override {
+    watcher_.Arm();
     if (failed_) {
       sink.CloseRequested();
       return;
@@ -420,6 +517,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   void Destroy() {
+    watcher_.Stop();
     SDL_FreeSurface(strip_);
     SDL_FreeSurface(picture_);
     SDL_FreeSurface(text_);
@@ -650,6 +748,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   int cell_w_ = 1;
   int cell_h_ = 1;
   SDL_Window* window_ = nullptr;
+  DescriptorWatcher watcher_;
   SDL_Surface* text_ = nullptr;
   SDL_Surface* strip_ = nullptr;
   SDL_Rect strip_at_{};

@@ -34,6 +34,8 @@ class Display : public ConsoleFrontEnd {
 
   Modifiers HeldModifiers() const override { return log_->held; }
   bool ReportsKeyReleases() const override { return log_->reports_releases; }
+  BrailleSeat BrailleDisplaySeat() const override { return log_->braille_seat; }
+  void WatchDescriptor(int fd) override { log_->watched_fd = fd; }
 
   void Close(bool normal_end) override {
     log_->closed = true;

@@ -43,6 +43,10 @@ struct DisplayLog {
   // A display that sees keys go up, as a window does; a terminal does not.
   bool reports_releases = false;
   bool close_signalled = false;  // as if SIGTERM had come
+  // Where a Braille display shows this display, and the descriptor the
+  // console asked it to watch.
+  BrailleSeat braille_seat;
+  int watched_fd = -1;
 
   void Then(std::function<void(ConsoleEvents&)> batch) { batches.push_back(std::move(batch)); }
   // Each character of the text typed as its own batch, without modifiers.
