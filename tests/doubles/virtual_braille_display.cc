@@ -123,6 +123,15 @@ bool VirtualBrailleDisplay::Start(std::string* why) {
     }
     usleep(20000);
   }
+  // The server may listen before the driver has taken the display's size: a
+  // program connecting then would find a display of no cells. The first
+  // cells BRLTTY shows say the display is online.
+  if (!WaitForCells([](const std::vector<uint8_t>& c) { return !c.empty(); },
+                    static_cast<int>(std::max<int64_t>(0, deadline - NowMs())))) {
+    *why = "brltty never showed the virtual display anything";
+    Stop();
+    return false;
+  }
   return true;
 }
 
