@@ -45,12 +45,13 @@ def pairs():
             result.add((a, b))
             result.add((b, a))
     # A coda follows a vowel or glide (mar, mais, campo) and precedes any
-    # consonant: inside a word, or the next word's first (as casas, mar calmo).
+    # consonant or glide: inside a word, or the next word's first (as casas,
+    # mar calmo, URL).
     for a in VOWELS + GLIDES:
         for c in CODAS:
             result.add((a, c))
     for c in ("r2", "s2"):
-        for b in ONSETS:
+        for b in ONSETS + GLIDES:
             result.add((c, b))
     result.add(("r2", "s2"))  # perspectiva
     result.add(("m2", "p"))
