@@ -25,6 +25,8 @@ CODAS = "r2 s2 m2".split()
 # t and d before x and j (the Brazilian ti, di); k s of the borrowed ks.
 ONSET_CLUSTERS = [(a, b) for a in "p b t d k g f v".split() for b in ("l", "r")]
 ONSET_CLUSTERS += [("t", "x"), ("d", "j"), ("k", "s")]
+# The ks of a final x: tórax, and tórax é once linked.
+ONSET_CLUSTERS += [("k", "s2"), ("k", "z")]
 # s voiced before a voiced consonant: mesmo, Lisboa, desde, Israel.
 ONSET_CLUSTERS += [("z", b) for b in "b d g v j l m n r rr z".split()]
 

@@ -363,7 +363,18 @@ TEST_F(MarelData, Words) {
       {"de", "d j ¨i"},
       {"o", "¨u"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Say(c.word), c.phonemes) << c.word;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Say(c.word), c.phonemes) << c.word;
+    // Each pair the word asks of the database, pauses around it included.
+    std::istringstream said(morventa::Ansi(c.phonemes));
+    std::string previous = "_", phoneme;
+    while (said >> phoneme) {
+      phoneme = PhonemeName(phoneme);
+      EXPECT_TRUE(diphones_.count({previous, phoneme})) << c.word << ": " << previous << "-" << phoneme;
+      previous = phoneme;
+    }
+    EXPECT_TRUE(diphones_.count({previous, "_"})) << c.word << ": " << previous << "-_";
+  }
 }
 
 TEST_F(MarelData, WordsLinkAcrossTheirBoundary) {
