@@ -34,9 +34,11 @@ std::string_view WithoutMarks(std::string_view phoneme) {
   return phoneme;
 }
 
+// A vowel or glide: every br4 vowel begins with a vowel letter but the
+// reduced a, "@", which the article "a" is (falar a verdade, as a gente).
 bool StartsWithVowelSound(std::string_view phoneme) {
   phoneme = WithoutMarks(phoneme);
-  return !phoneme.empty() && std::string_view("aeiouwy").find(phoneme.front()) != std::string_view::npos;
+  return !phoneme.empty() && std::string_view("aeiouwy@").find(phoneme.front()) != std::string_view::npos;
 }
 
 }  // namespace

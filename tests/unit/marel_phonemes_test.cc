@@ -116,6 +116,9 @@ TEST(LinkSandhi, FinalRAndSBeforeAVowelSound) {
         ";555|os", "u", "s2", "", ";555|w", "w", ""},
        {";555|as", "@", "z", "", ";555|x", ">¨o", "", ";555|as", "@", "z", "", ";555|y", "y", "",
         ";555|os", "u", "z", "", ";555|w", "w", ""}},
+      {"the reduced a is a vowel too",
+       {";555|falar", "f", "a", "l", ">a", "r2", "", ";555|a", "¨@", ""},
+       {";555|falar", "f", "a", "l", ">a", "r", "", ";555|a", "¨@", ""}},
       {"no link before a consonant, a pause or the end",
        {";555|mar", "m", "a", "r2", "", ";555|de", "d", "j", "i", "", ";555|mas", "m", "a", "s2",
         "", ";555|,", "_,", ";555|mar", "m", "a", "r2", "", ";555|", "__", "", "__"},
@@ -388,6 +391,7 @@ TEST_F(MarelData, WordsLinkAcrossTheirBoundary) {
       {"luz acesa", "l >u z | a s >e z ¨@"},
       {"as casas", "¨@ s2 | k >a z ¨@ s2"},
       {"falar bem", "f a l >a r2 | b >en y"},
+      {"falar a verdade", "f a l >a r | ¨@ | v e r2 d >a d j ¨i"},
   };
   for (const Case& c : cases) EXPECT_EQ(Say(c.words), c.phonemes) << c.words;
 }
