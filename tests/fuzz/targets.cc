@@ -26,6 +26,8 @@
 #include "platform/audio/audio_output.h"
 #include "platform/terminal/key_decoder.h"
 #include "speech/diphone/transcription.h"
+#include "speech/letter_rules.h"
+#include "speech/marel/phonemes.h"
 #include "speech/speech_service.h"
 #include "speech/wave_player.h"
 #include "system/config.h"
@@ -380,6 +382,36 @@ std::string VoiceRulesInput(std::string_view bytes) {
     out += transcriber.TranscribeText(text);
     out += '\n';
   }
+  return out;
+}
+
+std::string MarelWordsInput(std::string_view bytes) {
+  RuleSet rules(RuleVariant::kMarel);
+  ExceptionTable exceptions(RuleVariant::kMarel);
+  const std::string shipped = std::string(FUZZ_DATA_DIR) + "/marel/portug";
+  if (!rules.LoadRules(shipped + ".nrl") || !exceptions.LoadExceptions(shipped + ".exc")) {
+    Broken("the Marel rules or exceptions refused");
+  }
+  std::vector<std::string> words;
+  size_t start = 0;
+  while (start <= bytes.size() && words.size() < 64) {
+    const size_t end = std::min(bytes.find('\n', start), bytes.size());
+    words.emplace_back(bytes.substr(start, end - start));
+    start = end + 1;
+  }
+  const PhonemeList phonemes = WordsToPhonemes(words, rules, exceptions);
+  // Every word has its header, in order, and the utterance ends at a boundary.
+  if (phonemes.empty() || phonemes.back() != "__") Broken("no final boundary");
+  size_t headers = 0;
+  std::string out;
+  for (const std::string& line : phonemes) {
+    if (!line.empty() && line[0] == ';' && line.substr(1) == words[std::min(headers, words.size() - 1)]) {
+      ++headers;
+    }
+    out += line;
+    out += '\n';
+  }
+  if (headers != words.size()) Broken("a word without its header");
   return out;
 }
 

@@ -40,5 +40,9 @@ std::string SocketLinesInput(std::string_view bytes);
 // exceptions (odd), loaded from a file beside the other of the shipped pair,
 // then a few sentences transcribed. Returns the transcriptions.
 std::string VoiceRulesInput(std::string_view bytes);
+// The bytes as the MBROLA voice's annotated word lines (one a line: pattern,
+// "|", word), turned into phoneme lines with the shipped Marel rules and
+// exceptions. Returns the phoneme lines, each followed by "\n".
+std::string MarelWordsInput(std::string_view bytes);
 
 }  // namespace morventa::fuzz
