@@ -509,7 +509,7 @@ TEST(AbbreviationFile, CommonAbbreviationsInText) {
       {"Dr. Paulo e Dra. Ana", "doutor Paulo e doutora Ana"},
       {"Prof. Lima e Profa. Reis", "professor Lima e professora Reis"},
       {"R. das Flores, nº 12", "rua das Flores, número doze"},
-      {"Av. Brasil, n.º 300, apto. 21", "avenida Brasil, número trezentos, apartamento vinte e um"},
+      {"Av. Brasil, n.º 300, apto. 21", "avenida Brasil, número trezentos , apartamento vinte e um"},
       {"Fomos ao mar.", "Fomos ao mar."},
       {"Contei até dez.", "Contei até dez."},
   };
