@@ -32,6 +32,7 @@ constexpr Target kTargets[] = {
     {"config", [](std::string_view bytes) { ConfigInput(bytes); }},
     {"socket_lines", [](std::string_view bytes) { SocketLinesInput(bytes); }},
     {"voice_rules", [](std::string_view bytes) { VoiceRulesInput(bytes); }},
+    {"marel_text", [](std::string_view bytes) { MarelTextInput(bytes); }},
 };
 
 std::vector<fs::path> Inputs(const std::string& target) {

@@ -40,5 +40,10 @@ std::string SocketLinesInput(std::string_view bytes);
 // exceptions (odd), loaded from a file beside the other of the shipped pair,
 // then a few sentences transcribed. Returns the transcriptions.
 std::string VoiceRulesInput(std::string_view bytes);
+// The bytes as a text the Marel voice normalises with the shipped
+// abbreviations (first byte even; no digit may be left), or as its
+// abbreviation file (odd), loaded and used on a few sentences. Returns the
+// normalised texts.
+std::string MarelTextInput(std::string_view bytes);
 
 }  // namespace morventa::fuzz
