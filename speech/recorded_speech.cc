@@ -13,15 +13,14 @@ namespace morventa {
 namespace {
 
 // The words are file names too, hence no accents.
-constexpr const char* kUnits[10] = {"zero", "um",   "dois", "tres", "quatro",
-                                    "cinco", "seis", "sete", "oito", "nove"};
-constexpr const char* kTeens[10] = {"dez",    "onze",      "doze",      "treze",   "quatorze",
-                                    "quinze", "dezesseis", "dezessete", "dezoito", "dezenove"};
-constexpr const char* kTens[10] = {"",          "",         "vinte",   "trinta",  "quarenta",
-                                   "cinquenta", "sessenta", "setenta", "oitenta", "noventa"};
-constexpr const char* kHundreds[10] = {"",           "cento",      "duzentos",   "trezentos",
-                                       "quatrocentos", "quinhentos", "seiscentos", "setecentos",
-                                       "oitocentos", "novecentos"};
+constexpr NumberWordTables kFileNameWords = {
+    {"zero", "um", "dois", "tres", "quatro", "cinco", "seis", "sete", "oito", "nove"},
+    {"dez", "onze", "doze", "treze", "quatorze", "quinze", "dezesseis", "dezessete", "dezoito",
+     "dezenove"},
+    {"", "", "vinte", "trinta", "quarenta", "cinquenta", "sessenta", "setenta", "oitenta",
+     "noventa"},
+    {"", "cento", "duzentos", "trezentos", "quatrocentos", "quinhentos", "seiscentos",
+     "setecentos", "oitocentos", "novecentos"}};
 
 struct Scale {
   const char* singular;
@@ -42,7 +41,8 @@ constexpr size_t kWordImageSamples = 30000;
 // A word file's own header, skipped: the words are recorded like the images.
 constexpr long kWordFileHeader = 44;
 
-std::string GroupWords(const char* digits) {
+// The words of one group of three digits, UTF-8.
+std::string GroupWords(const char* digits, const NumberWordTables& tables) {
   const int h = digits[0] - '0';
   const int t = digits[1] - '0';
   const int u = digits[2] - '0';
@@ -50,17 +50,17 @@ std::string GroupWords(const char* digits) {
   if (h == 1 && t == 0 && u == 0) return "cem";
   std::string words;
   if (h != 0) {
-    words += kHundreds[h];
+    words += tables.hundreds[h];
     if (t == 0 && u == 0) return words;
     words += " e ";
   }
-  if (t == 1) return words + kTeens[u];
+  if (t == 1) return words + tables.teens[u];
   if (t != 0) {
-    words += kTens[t];
+    words += tables.tens[t];
     if (u == 0) return words;
     words += " e ";
   }
-  if (u != 0) words += kUnits[u];
+  if (u != 0) words += tables.units[u];
   return words;
 }
 
@@ -82,25 +82,27 @@ int Weekday(int year, int month, int day) {
 
 }  // namespace
 
-std::string NumberWords(int64_t n) {
+std::string NumberWords(int64_t n) { return NumberWords(n, kFileNameWords); }
+
+std::string NumberWords(int64_t n, const NumberWordTables& tables) {
   if (n <= 0) return "zero";
   char digits[16];
   std::snprintf(digits, sizeof digits, "%015lld",
                 static_cast<long long>(n % 1'000'000'000'000'000));
   if (std::string_view(digits) == "000000000000000") return "zero";
   int last = 4;
-  while (GroupWords(digits + 3 * last).empty()) --last;
+  while (GroupWords(digits + 3 * last, tables).empty()) --last;
   std::string words;
   bool earlier = false;
   for (int group = 0; group < 5; ++group) {
-    const std::string group_words = GroupWords(digits + 3 * group);
+    const std::string group_words = GroupWords(digits + 3 * group, tables);
     if (group_words.empty()) continue;
     if (group == last && earlier) words += "e ";
     words += group_words;
     if (group < 4) {
       const bool one = std::string_view(digits + 3 * group, 3) == "001";
       words += ' ';
-      words += Ansi(one ? kScales[group].singular : kScales[group].plural);
+      words += one ? kScales[group].singular : kScales[group].plural;
       words += ' ';
     }
     earlier = true;
@@ -108,7 +110,7 @@ std::string NumberWords(int64_t n) {
   // "um mil" is just "mil"; "um milhão" stays.
   if (words.starts_with("um mil") && !words.starts_with("um milh")) words.erase(0, 3);
   while (!words.empty() && words.back() == ' ') words.pop_back();
-  return words;
+  return Ansi(words);
 }
 
 void PlayWordFiles(RecordedSpeechHost& host, std::string_view ansi_words, bool feminine) {

@@ -2,6 +2,7 @@
 // files of the letters directory ("_dois.wav", "_mil.wav", "_horas.wav").
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -28,10 +29,19 @@ class RecordedSpeechHost {
   virtual std::string LettersDir() = 0;
 };
 
+// The words of the digits NumberWords joins, UTF-8, by digit 0..9: the
+// recorded voice's are the names of its word files, the Marel voice
+// writes the same words with their accents.
+struct NumberWordTables {
+  std::array<const char*, 10> units, teens, tens, hundreds;
+};
+
 // The Portuguese words of n, separated by blanks and written without
 // accents except in the scale words ("dois mil e trezentos e quarenta",
 // "um milhão"). Only the last 15 digits count; below 0 counts as 0.
 std::string NumberWords(int64_t n);
+// The same algorithm with other word tables; Windows-1252.
+std::string NumberWords(int64_t n, const NumberWordTables& tables);
 
 // Plays the word files of words ("_" + word, 8 characters in all), joined
 // into images of at most 30000 sample bytes, and waits for the end. With

@@ -33,6 +33,7 @@ constexpr Target kTargets[] = {
     {"socket_lines", [](std::string_view bytes) { SocketLinesInput(bytes); }},
     {"voice_rules", [](std::string_view bytes) { VoiceRulesInput(bytes); }},
     {"marel_words", [](std::string_view bytes) { MarelWordsInput(bytes); }},
+    {"marel_text", [](std::string_view bytes) { MarelTextInput(bytes); }},
 };
 
 std::vector<fs::path> Inputs(const std::string& target) {

@@ -28,6 +28,7 @@
 #include "speech/diphone/transcription.h"
 #include "speech/letter_rules.h"
 #include "speech/marel/phonemes.h"
+#include "speech/marel/normalisation.h"
 #include "speech/speech_service.h"
 #include "speech/wave_player.h"
 #include "system/config.h"
@@ -412,6 +413,32 @@ std::string MarelWordsInput(std::string_view bytes) {
     out += '\n';
   }
   if (headers != words.size()) Broken("a word without its header");
+  return out;
+}
+
+std::string MarelTextInput(std::string_view bytes) {
+  const bool text = bytes.empty() || (static_cast<unsigned char>(bytes[0]) & 1) == 0;
+  if (!bytes.empty()) bytes.remove_prefix(1);
+  AbbreviationTable abbreviations;
+  std::string out;
+  if (text) {
+    if (!abbreviations.LoadAbbreviations(std::string(FUZZ_DATA_DIR) + "/marel/portug.abr"))
+      Broken("the shipped abbreviations refused");
+    out = Normalise(bytes, abbreviations);
+    // Every number becomes words; our expansions hold no digits either.
+    if (std::any_of(out.begin(), out.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      Broken("a digit left in the normalised text");
+    return out;
+  }
+  const std::string path = ReaderDir() + "/voz.abr";
+  WriteInput(path, bytes);
+  if (!abbreviations.LoadAbbreviations(path)) Broken("a regular abbreviation file refused");
+  if (abbreviations.size() > kAbbreviationCapacity) Broken("the abbreviation table overrun");
+  for (const char* sentence : {"Sr. Silva, n\xBA 5, 1\xAA vez.", "CPF 1.000.000,5 - Av. X",
+                               "a.b ... -7 10-12 21os."}) {
+    out += Normalise(sentence, abbreviations);
+    out += '\n';
+  }
   return out;
 }
 

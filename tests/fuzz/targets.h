@@ -44,5 +44,10 @@ std::string VoiceRulesInput(std::string_view bytes);
 // "|", word), turned into phoneme lines with the shipped Marel rules and
 // exceptions. Returns the phoneme lines, each followed by "\n".
 std::string MarelWordsInput(std::string_view bytes);
+// The bytes as a text the Marel voice normalises with the shipped
+// abbreviations (first byte even; no digit may be left), or as its
+// abbreviation file (odd), loaded and used on a few sentences. Returns the
+// normalised texts.
+std::string MarelTextInput(std::string_view bytes);
 
 }  // namespace morventa::fuzz
