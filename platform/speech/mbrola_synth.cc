@@ -46,7 +46,8 @@ std::string ChildLine(std::string_view line) {
   if (line.ends_with('\n')) line.remove_suffix(1);
   if (line.ends_with('\r')) line.remove_suffix(1);
   std::string text(line);
-  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   text += '\n';
   return text;
 }
@@ -93,19 +94,23 @@ int MbrolaSynth::Init(const std::string& program, const std::string& database, s
   // not in the middle of the first sentence.
   Process first;
   const std::vector<std::string> argv = {program_, "-e", database_, "-", "-.wav"};
-  if (const int error = first.Start(argv, {ChildStream::kPipe, ChildStream::kPipe, ChildStream::kPipe, false})) {
+  if (const int error =
+          first.Start(argv, {ChildStream::kPipe, ChildStream::kPipe, ChildStream::kPipe, false})) {
     return fail(program_ + ": " + std::strerror(error));
   }
   std::string samples, errors;
   const auto deadline = Clock::now() + limits_.start;
-  if (!first.Communicate(kFirstWords, &samples, &errors, 1 << 20, deadline) || !first.Wait(deadline)) {
+  if (!first.Communicate(kFirstWords, &samples, &errors, 1 << 20, deadline) ||
+      !first.Wait(deadline)) {
     return fail(program_ + ": no answer from the synthesizer");
   }
   if (first.status() != 0) {
     const std::string said = FirstLine(errors);
-    return fail(program_ + ": " + (said.empty() ? "ended with status " + std::to_string(first.status()) : said));
+    return fail(program_ + ": " +
+                (said.empty() ? "ended with status " + std::to_string(first.status()) : said));
   }
-  if (samples.size() < kWaveHeaderSize || samples.compare(0, 4, "RIFF") != 0 || samples.compare(8, 4, "WAVE") != 0) {
+  if (samples.size() < kWaveHeaderSize || samples.compare(0, 4, "RIFF") != 0 ||
+      samples.compare(8, 4, "WAVE") != 0) {
     return fail(program_ + ": no WAV stream from the synthesizer");
   }
 
@@ -127,7 +132,8 @@ void MbrolaSynth::Reset() {
   restarts_ = 0;
   // A waiting child that went meanwhile (ended from outside) is replaced
   // before a line is lost to it.
-  if (stage_ == Stage::kFresh && child_.Wait(std::chrono::steady_clock::now())) stage_ = Stage::kEnded;
+  if (stage_ == Stage::kFresh && child_.Wait(std::chrono::steady_clock::now()))
+    stage_ = Stage::kEnded;
   if (stage_ != Stage::kFresh && !StartChild()) failed_ = true;
 }
 
@@ -162,7 +168,8 @@ int MbrolaSynth::Write(std::string_view line) {
       ChildLost();
       return -1;
     }
-    pollfd ready[2] = {{child_.input_descriptor(), POLLOUT, 0}, {child_.output_descriptor(), POLLIN, 0}};
+    pollfd ready[2] = {{child_.input_descriptor(), POLLOUT, 0},
+                       {child_.output_descriptor(), POLLIN, 0}};
     if (poll(ready, 2, timeout) < 0 && errno != EINTR) {
       ChildLost();
       return -1;
@@ -257,7 +264,8 @@ bool MbrolaSynth::StartChild() {
   child_ = Process();
   const std::vector<std::string> argv = {program_, "-e", database_, "-", "-.raw"};
   // Its complaints would only scribble over the console.
-  if (child_.Start(argv, {ChildStream::kPipe, ChildStream::kPipe, ChildStream::kNull, false}) != 0) {
+  if (child_.Start(argv, {ChildStream::kPipe, ChildStream::kPipe, ChildStream::kNull, false}) !=
+      0) {
     stage_ = Stage::kEnded;
     return false;
   }
@@ -300,7 +308,8 @@ void MbrolaSynth::ChildLost() {
   // Its output holds what it said before it went; a dead writer leaves no wait.
   char buffer[1 << 15];
   ssize_t n;
-  while ((n = child_.ReadOutput(buffer, sizeof buffer)) > 0) ahead_.append(buffer, static_cast<size_t>(n));
+  while ((n = child_.ReadOutput(buffer, sizeof buffer)) > 0)
+    ahead_.append(buffer, static_cast<size_t>(n));
   // Half a sample of its would put the next child's samples out of step.
   if (ahead_.size() % 2 != 0) ahead_.pop_back();
   child_ = Process();

@@ -153,7 +153,8 @@ class Voice {
       const auto& [to_position, to_pitch] = points[i];
       if (here <= to_position) {
         if (to_position <= from_position) return to_pitch;
-        return from_pitch + (to_pitch - from_pitch) * (here - from_position) / (to_position - from_position);
+        return from_pitch +
+               (to_pitch - from_pitch) * (here - from_position) / (to_position - from_position);
       }
     }
     return points.back().second;
@@ -204,16 +205,19 @@ int main(int argc, char** argv) {
       places.push_back(arg);
     }
   }
-  if (places.size() != 3) Fail("usage: mbrola_stand_in [-e] [-v N] [-f N] [-t N] [-l N] DATABASE INPUT OUTPUT");
+  if (places.size() != 3)
+    Fail("usage: mbrola_stand_in [-e] [-v N] [-f N] [-t N] [-l N] DATABASE INPUT OUTPUT");
   settings = ReadDatabase(places[0], settings);
 
   FILE* input = places[1] == "-" ? stdin : std::fopen(places[1].c_str(), "r");
   if (!input) Fail("cannot open " + places[1]);
   const std::string& output_name = places[2];
   const bool wave = output_name.ends_with(".wav");
-  if (!wave && !output_name.ends_with(".raw")) Fail("the output must end in .raw or .wav: " + output_name);
+  if (!wave && !output_name.ends_with(".raw"))
+    Fail("the output must end in .raw or .wav: " + output_name);
   const bool to_stdout = output_name == "-.raw" || output_name == "-.wav";
-  const int out = to_stdout ? STDOUT_FILENO : open(output_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int out =
+      to_stdout ? STDOUT_FILENO : open(output_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (out < 0) Fail("cannot write " + output_name);
 
   const char* log_path = std::getenv("MBROLA_STAND_IN_LOG");

@@ -49,7 +49,8 @@ size_t SamplesOf(const Lines& lines) {
     std::istringstream words(line);
     std::string name;
     double ms;
-    if (!line.starts_with(";") && line != "#" && (words >> name >> ms)) samples += std::lround(ms * 16);
+    if (!line.starts_with(";") && line != "#" && (words >> name >> ms))
+      samples += std::lround(ms * 16);
   }
   return samples;
 }
@@ -59,9 +60,10 @@ std::string SaidDirectly(const std::string& database, const Lines& lines) {
   std::string input;
   for (const auto& line : lines) input += line + "\n";
   Process child;
-  EXPECT_EQ(child.Start({"/usr/bin/env", "-u", kLogVariable, kStandIn, "-e", database, "-", "-.raw"},
-                        {ChildStream::kPipe, ChildStream::kPipe, ChildStream::kNull, false}),
-            0);
+  EXPECT_EQ(
+      child.Start({"/usr/bin/env", "-u", kLogVariable, kStandIn, "-e", database, "-", "-.raw"},
+                  {ChildStream::kPipe, ChildStream::kPipe, ChildStream::kNull, false}),
+      0);
   std::string out;
   const auto deadline = Clock::now() + kGenerous;
   EXPECT_TRUE(child.Communicate(input, &out, nullptr, 1 << 26, deadline) && child.Wait(deadline));
@@ -156,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct OpenCase {
   const char* what;
-  std::string program;  // "" for the stand-in
+  std::string program;            // "" for the stand-in
   const char* database_settings;  // nullptr: no database file
   bool opens;
 };
@@ -185,8 +187,7 @@ TEST_P(MbrolaOpen, SucceedsOnlyWhenTheProgramSpeaksFromItsDatabase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mbrola, MbrolaOpen,
-    ::testing::Values(OpenCase{"StandIn", "", "", true},
-                      OpenCase{"NoDatabase", "", nullptr, false},
+    ::testing::Values(OpenCase{"StandIn", "", "", true}, OpenCase{"NoDatabase", "", nullptr, false},
                       OpenCase{"NoProgramThere", "/nao/existe/mbrola", "", false},
                       OpenCase{"NoProgramOnThePath", "mbrola-que-nao-existe", "", false},
                       OpenCase{"NotASynthesizer", "/bin/true", "", false},
@@ -218,13 +219,15 @@ Lines ManyLines(int count, const std::string& line) { return Lines(count, line);
 
 INSTANTIATE_TEST_SUITE_P(
     Mbrola, MbrolaSentence,
-    ::testing::Values(
-        SentenceCase{"Words", {";bom", "b 60 50 200", "o~ 115 80 230", "", ";dia", "dZ 50", "i 120 0 230 100 180", "_ 100"}},
-        SentenceCase{"FractionsOfAMillisecond", {"a 12.5", "e 0.0625 50 150", "_ 7.3"}},
-        SentenceCase{"OnlyComments", {";nada", ";a dizer"}},
-        SentenceCase{"OnlySilence", {"_ 250"}},
-        // More than a pipe holds both ways, written before a sample is read.
-        SentenceCase{"LongerThanThePipes", ManyLines(20000, "a 5 50 210")}),
+    ::testing::Values(SentenceCase{"Words",
+                                   {";bom", "b 60 50 200", "o~ 115 80 230", "", ";dia", "dZ 50",
+                                    "i 120 0 230 100 180", "_ 100"}},
+                      SentenceCase{"FractionsOfAMillisecond",
+                                   {"a 12.5", "e 0.0625 50 150", "_ 7.3"}},
+                      SentenceCase{"OnlyComments", {";nada", ";a dizer"}},
+                      SentenceCase{"OnlySilence", {"_ 250"}},
+                      // More than a pipe holds both ways, written before a sample is read.
+                      SentenceCase{"LongerThanThePipes", ManyLines(20000, "a 5 50 210")}),
     [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(MbrolaTest, ALongUtteranceArrivesInManyReads) {
@@ -241,7 +244,8 @@ TEST_F(MbrolaTest, ALongUtteranceArrivesInManyReads) {
 TEST_F(MbrolaTest, EachSentenceIsFlushedOnItsOwn) {
   MbrolaSynth synth({.start = kGenerous, .stall = kGenerous});
   Open(synth);
-  const Lines sentences[] = {{";ola", "o 80 50 220", "l 40", "a 140 80 250"}, {";tchau", "tS 60", "aw 200 50 190"}};
+  const Lines sentences[] = {{";ola", "o 80 50 220", "l 40", "a 140 80 250"},
+                             {";tchau", "tS 60", "aw 200 50 190"}};
   for (const Lines& sentence : sentences) {
     Say(synth, sentence);
     const Heard heard = ReadAll(synth);
@@ -387,13 +391,21 @@ TEST_F(MbrolaTest, AChildSilentAfterItsInputEndedIsGivenUp) {
   UseDatabase("stall-after 2");
   MbrolaSynth synth({.start = kGenerous, .stall = 300ms});
   Open(synth);
-  Say(synth, {"a 100", "o 100"});
+  synth.Reset();
+  ASSERT_EQ(synth.Write("a 100"), 0);
+  ASSERT_EQ(synth.Write("o 100"), 0);
+  // It says those two, then hangs; until its input ends, silence is no fault.
+  std::vector<int16_t> said(3200);
+  for (size_t got = 0; got < said.size();) {
+    ASSERT_TRUE(synth.Wait(Clock::now() + kGenerous));
+    got += static_cast<size_t>(synth.Read(said.data() + got, static_cast<int>(said.size() - got)));
+  }
+  ASSERT_EQ(synth.Flush(), 0);
   const pid_t hung = synth.child_pid();
   const Heard heard = ReadAll(synth);
   EXPECT_TRUE(heard.done);
+  EXPECT_TRUE(heard.samples.empty());
   EXPECT_TRUE(synth.failed());
-  // What it said before it hung is kept.
-  EXPECT_EQ(heard.samples.size(), 3200u);
   EXPECT_TRUE(Gone(hung));
 }
 
@@ -412,6 +424,20 @@ TEST_F(MbrolaTest, AWriteToAChildThatTakesNoInputGivesUp) {
 }
 
 enum class Ending { kClose, kDestroy, kInit, kResetMidSentence };
+
+std::string EndingName(Ending ending) {
+  switch (ending) {
+    case Ending::kClose:
+      return "Close";
+    case Ending::kDestroy:
+      return "Destroy";
+    case Ending::kInit:
+      return "OpenAgain";
+    case Ending::kResetMidSentence:
+      return "ResetMidSentence";
+  }
+  return "?";
+}
 
 class MbrolaEnd : public MbrolaTest, public ::testing::WithParamInterface<Ending> {};
 
@@ -444,10 +470,7 @@ TEST_P(MbrolaEnd, LeavesNoChildBehind) {
 INSTANTIATE_TEST_SUITE_P(Mbrola, MbrolaEnd,
                          ::testing::Values(Ending::kClose, Ending::kDestroy, Ending::kInit,
                                            Ending::kResetMidSentence),
-                         [](const auto& test) {
-                           constexpr const char* kNames[] = {"Close", "Destroy", "OpenAgain", "ResetMidSentence"};
-                           return std::string(kNames[static_cast<int>(test.param)]);
-                         });
+                         [](const auto& test) { return EndingName(test.param); });
 
 // The program may end without a word to its objects (a signal, a crash): the
 // child sees the end of its input and goes as well.
