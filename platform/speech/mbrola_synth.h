@@ -18,6 +18,15 @@
 // dies or stalls is started again once within an utterance (what reloading
 // the library did), and the utterance is marked failed. Used from the
 // program thread alone.
+//
+// An utterance, as the voice says it:
+//   synth.Reset(); synth.SetNoError(-63);
+//   for each line: synth.Write(line), then Read what is ready and play it;
+//   synth.Flush();
+//   until synth.Done(): wait (Wait with a short deadline, or poll
+//   descriptor() among the console's own), Read, play; a key: synth.Stop().
+// Unlike the library's, the samples of a flushed utterance come over time:
+// Read gives 0 while they are on their way, and Done tells the end.
 #pragma once
 
 #include <sys/types.h>
