@@ -134,6 +134,11 @@ bool ReadInto(int fd, std::string* text, size_t max) {
   return true;
 }
 
+void SetNonBlocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
 bool IsExecutableFile(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -243,6 +248,31 @@ bool Process::Communicate(std::string_view input, std::string* output, std::stri
   }
   return true;
 }
+
+ssize_t Process::WriteInput(std::string_view data) {
+  if (input_ < 0) {
+    errno = EPIPE;
+    return -1;
+  }
+  SetNonBlocking(input_);
+  ssize_t n;
+  do {
+    n = WriteWithoutSigpipe(input_, data);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+ssize_t Process::ReadOutput(char* buffer, size_t size) {
+  if (output_ < 0) return 0;
+  SetNonBlocking(output_);
+  ssize_t n;
+  do {
+    n = read(output_, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+void Process::CloseInput() { CloseFd(input_); }
 
 bool Process::Wait(Deadline deadline) {
   if (!running()) return true;

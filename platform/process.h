@@ -63,6 +63,20 @@ class Process {
   bool Communicate(std::string_view input, std::string* output, std::string* errors,
                    size_t max_collected, Deadline deadline);
 
+  // A conversation held step by step, for a child that answers as it is fed
+  // (a synthesizer): nothing here blocks. Writes what the child's input
+  // takes now: the bytes written, or -1 with errno (EAGAIN: the pipe is full;
+  // EPIPE: the child has gone).
+  ssize_t WriteInput(std::string_view data);
+  // Reads what its output holds now: the bytes read, 0 at its end, or -1 with
+  // errno (EAGAIN: nothing yet).
+  ssize_t ReadOutput(char* buffer, size_t size);
+  // Ends its input, so that the child sees the end of it.
+  void CloseInput();
+  // Our ends of the pipes, for poll(2); -1 when there is none or it is closed.
+  int input_descriptor() const { return input_; }
+  int output_descriptor() const { return output_; }
+
   // Waits for the child to end and collects it; false when the deadline came
   // first. With a deadline already past it only looks.
   bool Wait(Deadline deadline = std::nullopt);

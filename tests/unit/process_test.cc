@@ -4,6 +4,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,6 +175,49 @@ const ExchangeCase kExchanges[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Process, Exchange, ::testing::ValuesIn(kExchanges),
                          [](const auto& test) { return std::to_string(test.index); });
+
+// A child fed line by line, as a synthesizer is: nothing waits, and a child
+// that has gone only makes the write fail, whatever we do with SIGPIPE.
+TEST(ProcessStepByStep, NeitherWritesNorReadsWait) {
+  for (auto disposition : {SIG_DFL, SIG_IGN}) {
+    SCOPED_TRACE(disposition == SIG_IGN ? "SIGPIPE ignored" : "SIGPIPE at its default");
+    ParentSignals sigpipe({SIGPIPE}, disposition, false);
+    Process child;
+    ASSERT_EQ(child.Start({"cat"}, kAllPipes), 0);
+    char buffer[64];
+    EXPECT_EQ(child.ReadOutput(buffer, sizeof buffer), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    EXPECT_EQ(child.WriteInput("ação\n"), 7);
+    pollfd ready{child.output_descriptor(), POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, -1), 1);
+    ASSERT_EQ(child.ReadOutput(buffer, sizeof buffer), 7);
+    EXPECT_EQ(std::string(buffer, 7), "ação\n");
+    // A full pipe takes what fits and then nothing.
+    const std::string lots(1 << 20, 'x');
+    const ssize_t taken = child.WriteInput(lots);
+    EXPECT_GT(taken, 0);
+    EXPECT_LT(taken, static_cast<ssize_t>(lots.size()));
+    child.CloseInput();
+    EXPECT_EQ(child.input_descriptor(), -1);
+    ssize_t echoed = 0, n;
+    while ((n = child.ReadOutput(buffer, sizeof buffer)) != 0) {
+      if (n > 0) echoed += n;
+      if (n < 0) {
+        ASSERT_EQ(poll(&ready, 1, -1), 1);
+      }
+    }
+    EXPECT_EQ(echoed, taken);
+    ASSERT_TRUE(child.Wait(Clock::now() + kGenerous));
+    EXPECT_EQ(child.WriteInput("x"), -1);
+    EXPECT_EQ(errno, EPIPE);
+
+    Process gone;
+    ASSERT_EQ(gone.Start({"true"}, kAllPipes), 0);
+    ASSERT_TRUE(gone.Wait(Clock::now() + kGenerous));
+    EXPECT_EQ(gone.WriteInput("x"), -1);
+    EXPECT_EQ(errno, EPIPE);
+  }
+}
 
 struct DeadlineCase {
   const char* what;
