@@ -409,6 +409,8 @@ std::vector<std::string> AssignPatterns(const std::vector<std::string>& class_li
         break;
       }
     }
+    // A table filled by hand may hold any pattern; the loader's are three digits.
+    if (pattern.empty()) pattern = kDefaultPattern;
     if (pattern[0] == '?') pattern[0] = previous_last;
     previous_last = pattern.back();
     annotated.push_back(pattern + "|" + std::string(current.token));
@@ -482,7 +484,11 @@ std::vector<std::string> TimePhonemes(const std::vector<std::string>& phonemes,
       const size_t bar = header.find('|');
       pattern = std::string(header.substr(0, bar));
       const std::string_view word = bar == std::string_view::npos ? std::string_view() : header.substr(bar + 1);
-      lines.push_back(";" + std::string(word));
+      // A control byte would end MBROLA's comment early and make the rest of
+      // the word a phoneme; words from ClassifyWords never hold one.
+      std::string comment = ";" + std::string(word);
+      std::replace_if(comment.begin(), comment.end(), [](char c) { return static_cast<unsigned char>(c) < ' '; }, ' ');
+      lines.push_back(std::move(comment));
       word_length = lines.back().size();
       stage = 0;
       continue;
@@ -517,6 +523,12 @@ std::vector<std::string> TimePhonemes(const std::vector<std::string>& phonemes,
       }
       current = "_";
     } else {
+      // A phoneme's name ends at a blank: what follows would read to MBROLA
+      // as the duration and the pitch points.
+      const size_t blank = std::find_if(name.begin(), name.end(),
+                                        [](char c) { return static_cast<unsigned char>(c) <= ' '; }) -
+                           name.begin();
+      name = name.substr(0, blank);
       const int* entry = config.FindDuration(name);
       duration = entry ? *entry : kDefaultDuration;
       if (stage < 2) {

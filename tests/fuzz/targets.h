@@ -40,5 +40,10 @@ std::string SocketLinesInput(std::string_view bytes);
 // exceptions (odd), loaded from a file beside the other of the shipped pair,
 // then a few sentences transcribed. Returns the transcriptions.
 std::string VoiceRulesInput(std::string_view bytes);
+// The Marel voice's prosody: the bytes as its prosody file (first byte even)
+// or as a text and a PhonemeList spoken with the shipped portug.pro (odd);
+// either way also as a diphone list, and the first byte's other bits choose
+// the rate and pitch. Returns the MBROLA lines.
+std::string MarelProsodyInput(std::string_view bytes);
 
 }  // namespace morventa::fuzz

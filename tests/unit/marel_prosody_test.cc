@@ -447,6 +447,9 @@ TEST(TimePhonemes, OddLinesNeitherCrashNorSpeak) {
        {";", ";", ";x", "_ 80 50 160", "xyz 80", "a 116 80 170", ""}},
       {"a pattern that is no digits gives no points", 0, 0, {";abc|k", "k", ">k", "k", ""},
        {";k", "k 64", "k 92", "k 92", ""}},
+      {"a name ends at a blank; a control byte in a word becomes a blank", 0, 0,
+       {";555|x\ty", "k s 50", "_, 9", ""},
+       {";x y", "k 64 50 200", "_ 80", ""}},
       {"phonemes before any header", 0, 0, {"k", ">a", ""}, {"k 64 50 200", "a 116 80 200", ""}},
       {"nothing", 0, 0, {}, {}},
   };
