@@ -533,14 +533,15 @@ std::vector<std::string> TimePhonemes(const std::vector<std::string>& phonemes,
       duration = entry ? *entry : kDefaultDuration;
       if (stage < 2) {
         if (word_length > 13)
-          duration = duration * 80 / 100;
+          duration = static_cast<int>(int64_t{duration} * 80 / 100);
         else if (word_length > 9)
-          duration = duration * 90 / 100;
+          duration = static_cast<int>(int64_t{duration} * 90 / 100);
       }
       current = std::string(name);
     }
 
-    const int ms = HundredthsRounded(static_cast<double>(duration) * factor * factors.duration_factor);
+    // Never negative, whatever a table filled by hand holds.
+    const int ms = std::max(0, HundredthsRounded(static_cast<double>(duration) * factor * factors.duration_factor));
     std::string timed = current + " " + DecimalText(ms);
     const bool last = i + 1 == phonemes.size() || phonemes[i + 1].empty();
     const std::string point = PitchPoint(stage, pattern, last, config, factors.pitch_factor);
