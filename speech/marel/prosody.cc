@@ -65,12 +65,14 @@ std::optional<int> DecimalValue(std::string_view text) {
 
 // The lines of a file as Windows-1252 text: each line is UTF-8 when it is
 // valid UTF-8 (the file was written on Linux), Windows-1252 as it stands
-// otherwise. A UTF-8 byte-order mark would hide the first header.
+// otherwise. A UTF-8 byte-order mark would hide the first header. Lines end
+// at LF, CR LF or a lone CR (the empty lines between CR and LF are skipped
+// like any empty line).
 std::vector<std::string> FileLines(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   std::vector<std::string> lines;
   while (!bytes.empty()) {
-    const size_t end = bytes.find('\n');
+    const size_t end = bytes.find_first_of("\r\n");
     const std::string_view line = bytes.substr(0, end);
     lines.push_back(BoundaryToAnsi(line));
     if (end == std::string_view::npos) break;

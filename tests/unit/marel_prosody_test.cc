@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -115,9 +116,11 @@ TEST(LoadProsody, HertzIs230UntilTheFileSetsIt) {
   EXPECT_TRUE(config.pattern_rules.empty());
 }
 
-TEST(LoadProsody, WindowsAnsiUtf8AndAByteOrderMarkReadAlike) {
+TEST(LoadProsody, WindowsAnsiUtf8AByteOrderMarkAndLineEndsReadAlike) {
   const std::string utf8 = ProFile("a=80\n", "você=PN\n", "HERTZ=200\n");
-  const std::string files[] = {utf8, Ansi(utf8), "\xEF\xBB\xBF" + utf8};
+  std::string old_mac = utf8;
+  std::replace(old_mac.begin(), old_mac.end(), '\n', '\r');
+  const std::string files[] = {utf8, Ansi(utf8), "\xEF\xBB\xBF" + utf8, old_mac};
   for (const std::string& file : files) {
     ProsodyConfig config;
     Lines messages;
