@@ -567,5 +567,17 @@ TEST(PortugPro, StatementQuestionAndListIntonation) {
   }
 }
 
+TEST(PortugPro, AStatementTimed) {
+  const ProsodyConfig config = LoadOurFile();
+  // "Casa." as the stages hand it over: its patterns, then WordsToPhonemes.
+  EXPECT_EQ(AssignPatterns(ClassifyWords("Casa.", config), config), (Lines{"555|", "631|Casa", "111|.", "555|"}));
+  const Lines phonemes = {";555|", "__", "", ";631|Casa", "k", ">a", "z", "@", "", ";111|.", "_.", "",
+                          ";555|", "__", "", "__"};
+  // HERTZ 210: level 5 (100 %) is 210 Hz, 6 is 222, 3 is 189, 1 is 163.
+  EXPECT_EQ(TimePhonemes(phonemes, config, DiphoneList(), MakeSpeakingFactors(0, 0)),
+            (Lines{";", "_ 120 50 210", "", ";Casa", "k 72 50 222", "a 121 80 189", "z 98", "@ 81 50 163", "",
+                   ";.", "_ 280 50 163", "", ";", "_ 120 50 210", "", "_ 120"}));
+}
+
 }  // namespace
 }  // namespace morventa
