@@ -229,6 +229,18 @@ std::string Config::DiphonesDir() const {
   return v.empty() ? DataDir() + "/som/difones" : v;
 }
 
+MarelSettings Config::ReadMarel() const {
+  MarelSettings marel;
+  marel.program = ReadSetting("MARELTTS", "MBROLA");
+  marel.database = ReadSetting("MARELTTS", "MBROLA_DB");
+  marel.dir = ReadSetting("MARELTTS", "DIR");
+  if (marel.dir.empty()) marel.dir = DataDir() + "/marel";
+  if (marel.dir.back() != '/') marel.dir += '/';
+  marel.base = ReadSetting("MARELTTS", "BASE");
+  if (marel.base.empty()) marel.base = "portug";
+  return marel;
+}
+
 std::string Config::ScriptSoundsDir() const { return ReadSetting("QUINTERA", "DIRQUINTERA"); }
 
 int Config::NetworkWaitMicroseconds() const {

@@ -33,6 +33,16 @@ struct LowVisionSettings {
   int cursor_colour = 3;
 };
 
+// The MBROLA voice's [MARELTTS] keys, as configured (empty: not set). The
+// database is a name or a path as the user wrote it; the synthesizer
+// resolves it.
+struct MarelSettings {
+  std::string program;   // MBROLA: the synthesizer program
+  std::string database;  // MBROLA_DB
+  std::string dir;       // DIR: the voice's data files, with a final "/"
+  std::string base;      // BASE: their base name
+};
+
 class Config {
  public:
   explicit Config(ConfigLocations locations);
@@ -69,6 +79,8 @@ class Config {
   VideoSettings ReadVideo() const;
   LowVisionSettings ReadLowVision() const;
   int BrailleMode() const;             // BRAILLE MODO
+  // MARELTTS MBROLA, MBROLA_DB, DIR (default: our own data), BASE ("portug").
+  MarelSettings ReadMarel() const;
 
   // Where this program's own data lives when no key says otherwise.
   std::string DataDir() const;

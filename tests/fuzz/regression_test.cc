@@ -34,6 +34,7 @@ constexpr Target kTargets[] = {
     {"voice_rules", [](std::string_view bytes) { VoiceRulesInput(bytes); }},
     {"marel_words", [](std::string_view bytes) { MarelWordsInput(bytes); }},
     {"marel_text", [](std::string_view bytes) { MarelTextInput(bytes); }},
+    {"marel_prosody", [](std::string_view bytes) { MarelProsodyInput(bytes); }},
 };
 
 std::vector<fs::path> Inputs(const std::string& target) {
@@ -88,6 +89,15 @@ TEST(FuzzTargets, FileReadersTakeTheirSeeds) {
   EXPECT_NE(read.find("TRADUTOR VELOCIDADE=2\n"), std::string::npos) << read;
   EXPECT_NE(read.find("/orbela/letras\n"), std::string::npos) << read;
   EXPECT_NE(read.find("VIDEO TABCORES=0,4,2,6,1,5,3,7,8,12,10,14,9,13,11,15,\n"), std::string::npos) << read;
+}
+
+// The prosody target speaks with the shipped file and its own.
+TEST(FuzzTargets, MarelProsodyTimesItsSeeds) {
+  const std::string spoken = MarelProsodyInput(Contents(fs::path(FUZZ_DIR) / "corpus/marel_prosody/texto_e_fonemas"));
+  EXPECT_NE(spoken.find(";Quem\n"), std::string::npos) << spoken;
+  EXPECT_NE(spoken.find("\n;casa\n"), std::string::npos) << spoken;
+  const std::string own = MarelProsodyInput(Contents(fs::path(FUZZ_DIR) / "corpus/marel_prosody/extremos_ansi"));
+  EXPECT_NE(own.find(";gato\n"), std::string::npos) << own;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTargets, FuzzInputs, ::testing::ValuesIn(kTargets),

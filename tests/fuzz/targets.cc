@@ -29,6 +29,7 @@
 #include "speech/letter_rules.h"
 #include "speech/marel/phonemes.h"
 #include "speech/marel/normalisation.h"
+#include "speech/marel/prosody.h"
 #include "speech/speech_service.h"
 #include "speech/wave_player.h"
 #include "system/config.h"
@@ -437,6 +438,107 @@ std::string MarelTextInput(std::string_view bytes) {
   for (const char* sentence : {"Sr. Silva, n\xBA 5, 1\xAA vez.", "CPF 1.000.000,5 - Av. X",
                                "a.b ... -7 10-12 21os."}) {
     out += Normalise(sentence, abbreviations);
+    out += '\n';
+  }
+namespace {
+
+// An MBROLA line as TimePhonemes writes it: empty, a comment without control
+// bytes, or a phoneme name, its duration and none or one pitch point, all
+// separated by single blanks.
+void CheckMbrolaLine(const std::string& line) {
+  if (line.empty()) return;
+  if (line[0] == ';') {
+    for (char c : line)
+      if (static_cast<unsigned char>(c) < ' ') Broken("a control byte in an MBROLA comment");
+    return;
+  }
+  std::vector<std::string_view> fields;
+  std::string_view rest = line;
+  while (true) {
+    const size_t blank = rest.find(' ');
+    fields.push_back(rest.substr(0, blank));
+    if (blank == std::string_view::npos) break;
+    rest.remove_prefix(blank + 1);
+  }
+  if (fields.size() != 2 && fields.size() != 4) Broken("an MBROLA line of the wrong shape");
+  for (char c : fields[0])
+    if (static_cast<unsigned char>(c) <= ' ') Broken("a blank or control byte in a phoneme name");
+  if (fields[0].empty()) Broken("a phoneme without name");
+  for (size_t i = 1; i < fields.size(); ++i) {
+    if (fields[i].empty() || fields[i].size() > 10) Broken("an MBROLA number out of shape");
+    for (char c : fields[i])
+      if (c < '0' || c > '9') Broken("an MBROLA number that is not digits");
+  }
+  if (fields.size() == 4 && fields[3] == "0") Broken("a pitch point of 0 Hz");
+}
+
+std::vector<std::string> SplitLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  while (!bytes.empty()) {
+    const size_t end = bytes.find('\n');
+    lines.emplace_back(bytes.substr(0, end));
+    if (end == std::string_view::npos) break;
+    bytes.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string MarelProsodyInput(std::string_view bytes) {
+  const unsigned char mode = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]);
+  if (!bytes.empty()) bytes.remove_prefix(1);
+  const bool as_file = (mode & 1) == 0;
+
+  ProsodyConfig config;
+  std::vector<std::string> messages;
+  const std::string path = as_file ? ReaderDir() + "/portug.pro" : std::string(FUZZ_DATA_DIR) + "/marel/portug.pro";
+  if (as_file) WriteInput(path, bytes);
+  const bool loaded = LoadProsody(path, config, messages);
+  if (!as_file && (!loaded || !messages.empty())) Broken("the shipped prosody file refused");
+  if (!loaded && messages.empty()) Broken("a refused prosody file without a message");
+  for (const std::string& message : messages)
+    if (message.empty()) Broken("an empty message");
+
+  DiphoneList diphones;
+  for (const std::string& line : SplitLines(bytes)) diphones.AddLine(line);
+  diphones.Sort();
+
+  std::vector<std::string> texts = {"O gato dorme.", "Voc\xEA vem? Sim, vou... agora!",
+                                    "p\xE3o, leite e caf\xE9; \xE0 tarde: (talvez)"};
+  if (!as_file) texts.emplace_back(bytes);
+
+  // A stand-in for WordsToPhonemes: each letter of a word a phoneme, the
+  // second one stressed, every word followed by its empty line.
+  std::vector<std::string> phonemes;
+  for (const std::string& text : texts) {
+    const std::vector<std::string> classes = ClassifyWords(text, config);
+    if (classes.empty() || classes[0] != "[--]") Broken("a class list that does not start at a boundary");
+    const std::vector<std::string> annotated = AssignPatterns(classes, config);
+    if (annotated.size() != classes.size()) Broken("a pattern line missing");
+    for (const std::string& line : annotated) {
+      if (line.size() < 4 || line[3] != '|') Broken("a pattern that is not three characters");
+      for (size_t i = 0; i < 3; ++i)
+        if (line[i] < '0' || line[i] > '9') Broken("a pattern that is not digits");
+      phonemes.push_back(";" + line);
+      const std::string_view word = std::string_view(line).substr(4);
+      if (word.empty()) phonemes.emplace_back("__");
+      for (size_t i = 0; i < word.size(); ++i)
+        phonemes.push_back((i == 1 ? ">" : "") + std::string(1, word[i]));
+      phonemes.emplace_back();
+    }
+  }
+  // The input itself as a PhonemeList, as odd as it comes.
+  if (!as_file) {
+    for (std::string& line : SplitLines(bytes)) phonemes.push_back(std::move(line));
+  }
+
+  const SpeakingFactors factors = MakeSpeakingFactors(static_cast<int>(mode >> 1) % 13 - 1,
+                                                      static_cast<int>(mode >> 4) - 8);
+  std::string out;
+  for (const std::string& line : TimePhonemes(phonemes, config, diphones, factors)) {
+    CheckMbrolaLine(line);
+    out += line;
     out += '\n';
   }
   return out;

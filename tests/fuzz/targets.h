@@ -49,5 +49,10 @@ std::string MarelWordsInput(std::string_view bytes);
 // abbreviation file (odd), loaded and used on a few sentences. Returns the
 // normalised texts.
 std::string MarelTextInput(std::string_view bytes);
+// The Marel voice's prosody: the bytes as its prosody file (first byte even)
+// or as a text and a PhonemeList spoken with the shipped portug.pro (odd);
+// either way also as a diphone list, and the first byte's other bits choose
+// the rate and pitch. Returns the MBROLA lines.
+std::string MarelProsodyInput(std::string_view bytes);
 
 }  // namespace morventa::fuzz
