@@ -440,6 +440,9 @@ std::string MarelTextInput(std::string_view bytes) {
     out += Normalise(sentence, abbreviations);
     out += '\n';
   }
+  return out;
+}
+
 namespace {
 
 // An MBROLA line as TimePhonemes writes it: empty, a comment without control
