@@ -12,8 +12,10 @@ SpeechEngine::~SpeechEngine() { Close(); }
 bool SpeechEngine::Open(int kind, int voice, int rate, int pitch) {
   Close();
   std::unique_ptr<EngineBinding> binding;
-  if (kind == kMbrolaEngine) return false;
-  if (kind == kEspeakEngine) {
+  messages_.clear();
+  if (kind == kMbrolaEngine) {
+    binding = MakeMarelBinding(console_, wave_, marel_, messages_);
+  } else if (kind == kEspeakEngine) {
     binding = MakeEspeakBinding(console_, wave_);
   } else {
     binding = MakeSpeechServerBinding();

@@ -5,16 +5,21 @@
 //
 //   kind 4       espeak-ng inside the program; its samples go out through
 //                the wave player like every other sound of ours;
-//   kind 3       the MBROLA voice, not available yet: it never opens;
+//   kind 3       the Marel voice: our own Portuguese text side over the
+//                MBROLA synthesizer, whose samples go out through the
+//                wave player;
 //   other kinds  speech-dispatcher, which plays through the desktop's sound
 //                server itself.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/speech/espeak_library.h"
+#include "system/config.h"
 
 namespace morventa {
 
@@ -43,8 +48,13 @@ class SpeechEngine {
   SpeechEngine(ConsoleLink& console, WavePlayer& wave);
   ~SpeechEngine();
 
+  // The Marel voice's keys, read before it is opened.
+  void set_marel_settings(MarelSettings settings) { marel_ = std::move(settings); }
   // Opens the engine of that kind; false, with nothing open, on any failure.
   bool Open(int kind, int voice, int rate, int pitch);
+  // What the last open had to tell the user (the Marel voice's data files
+  // read with faults), Windows-1252; taking them empties the list.
+  std::vector<std::string> TakeMessages() { return std::exchange(messages_, {}); }
   bool is_open() const { return binding_ != nullptr; }
   void Close();
   bool Speak(std::string_view ansi_text);
@@ -56,6 +66,8 @@ class SpeechEngine {
   ConsoleLink& console_;
   WavePlayer& wave_;
   std::unique_ptr<EngineBinding> binding_;
+  MarelSettings marel_;
+  std::vector<std::string> messages_;
 };
 
 // espeak-ng's voices as VOZ numbers them: Brazilian Portuguese, then
@@ -65,5 +77,9 @@ std::vector<EngineVoiceInfo> EspeakVoicesInOrder(std::vector<EngineVoiceInfo> vo
 // The bindings themselves (speech/engines/).
 std::unique_ptr<EngineBinding> MakeEspeakBinding(ConsoleLink& console, WavePlayer& wave);
 std::unique_ptr<EngineBinding> MakeSpeechServerBinding();
+// messages receives what reading the voice's data has to tell the user.
+std::unique_ptr<EngineBinding> MakeMarelBinding(ConsoleLink& console, WavePlayer& wave,
+                                                const MarelSettings& settings,
+                                                std::vector<std::string>& messages);
 
 }  // namespace morventa

@@ -140,8 +140,15 @@ void SpeechService::StartEngine() {
   if (kind != kEspeakEngine && rate > 10) rate = 0;
   // An engine that does not open leaves the console's own voice speaking,
   // and the user hears no difference but the voice.
+  if (kind == kMbrolaEngine) engine_.set_marel_settings(config_.ReadMarel());
   engine_active_ = engine_.Open(kind, voice, rate, pitch);
   engine_kind_ = kind;
+  // Faults in the voice's data files are the user's to mend: shown, and
+  // spoken by whichever voice speaks now.
+  for (const std::string& message : engine_.TakeMessages()) {
+    console_.ConsoleOutput(message + "\r\n");
+    SpeakText(message);
+  }
   if (!engine_active_) return;
   while (engine_.IsSpeaking(true)) console_.DelayMs(50);
 }
