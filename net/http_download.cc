@@ -635,6 +635,8 @@ void HttpDownload::ActOnKey(uint8_t key) {
 bool HttpDownload::AskToStop() {
   voice_.WriteLineSpoken("Deseja parar o download?");
   const uint8_t answer = voice_.ReadKeySpoken();
+  // A function or cursor key is no answer; its code byte goes with it.
+  if (answer == 0 && console_.KeyPending()) console_.TakeKey();
   console_.ConsoleOutput(std::string(1, static_cast<char>(answer)) + "\r\n");
   if (answer != 'S' && answer != 's') return false;
   voice_.WriteLineSpoken("O download foi interrompido.");
