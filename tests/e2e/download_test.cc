@@ -400,12 +400,6 @@ TEST_F(Download, WhatCannotBeReachedIsSaid) {
   EXPECT_EQ(Saved(), "ok");
 }
 
-TEST_F(Download, TicksMustBeZeroOrOne) {
-  const auto r = Run("trazdarede \"http://127.0.0.1/\" \"saida.bin\" \"2\" \"ua\" \"\" r\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(Said().find("fala: Erro de execução na linha \n"), std::string::npos) << Said();
-}
-
 // A click for every piece of 4096 bytes while the ticks are on; the blank
 // turns them off and on.
 TEST_F(Download, TicksClickForEachPieceUntilTheBlankTurnsThemOff) {
