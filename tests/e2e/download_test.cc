@@ -307,6 +307,9 @@ TEST_F(Download, AnswersThatAreNotHttpFailCleanly) {
   const std::string part = "parte";
   const std::string answers[] = {
       Reply("200 OK", {"Content-Length: muitos"}, "abc"),
+      // The rest of another file, or of this one from elsewhere: joined, it
+      // would spoil the file.
+      Reply("206 Partial Content", {Length(10), "Content-Range: bytes 0-9/10"}, "0123456789"),
       "SSH-2.0-OpenSSH_9.2\r\n",
       "",
   };
@@ -343,6 +346,16 @@ TEST_F(Download, SoundWithoutALengthIsSavedUntilTheServerCloses) {
   const auto r = Run(Fetch(server.Url("/radio"), "radio.mp3"));
   EXPECT_EQ(r.out, "resultado 0\n") << r.err;
   EXPECT_TRUE(Saved("radio.mp3") == sound);
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// A length of 0 is an empty file, not a missing length.
+TEST_F(Download, AnEmptyFileIsSavedEmpty) {
+  WebServer server({{"/vazio", Sends(Reply("200 OK", {Length(0), "Content-Type: text/plain"}))}});
+  const auto r = Run(Fetch(server.Url("/vazio"), "vazio.txt"));
+  EXPECT_EQ(r.out, "resultado 0\n") << r.err;
+  EXPECT_TRUE(Exists("vazio.txt"));
+  EXPECT_EQ(Saved("vazio.txt"), "");
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
