@@ -413,6 +413,20 @@ TEST_F(Download, WhatCannotBeReachedIsSaid) {
   EXPECT_EQ(Saved(), "ok");
 }
 
+// A name the configuration sends elsewhere is still the name the server's
+// certificate must carry.
+TEST_F(Download, ConectaEmSendsADownloadElsewhere) {
+  const Credentials named = authority_.Issue({"arquivos.teste"});
+  WebServer server({{"/f", Sends(Reply("200 OK", {Length(5)}, "dados"))}}, &named);
+  WriteFile(home_ + "/config/Orbela/Orbela.ini",
+            "[ORBELA]\nCONECTA_EM=arquivos.teste:443:127.0.0.1:" + std::to_string(server.port()) + "\n");
+  const auto r = Run(Fetch("https://arquivos.teste/f"));
+  EXPECT_EQ(r.out, "resultado 0\n") << r.err;
+  EXPECT_EQ(Saved(), "dados");
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].at(4), "Host: arquivos.teste");
+}
+
 // A click for every piece of 4096 bytes while the ticks are on; the blank
 // turns them off and on.
 TEST_F(Download, TicksClickForEachPieceUntilTheBlankTurnsThemOff) {
