@@ -1,10 +1,12 @@
 // INTERNET, CONECTA, ATIVASSL, SERVE, IP and HTTP: the commands that attach
-// connections to channels and prepare text for a request.
+// connections to channels and prepare text for a request; TRAZDAREDE, which
+// downloads a file on a connection of its own.
 #include "base/text_rules.h"
 #include "commands/channel_commands.h"
 #include "commands/commands.h"
 #include "interpreter/runtime.h"
 #include "interpreter/variables.h"
+#include "net/http_download.h"
 #include "net/socket_channel.h"
 #include "system/encodings.h"
 
@@ -140,6 +142,44 @@ bool IpCommand(Runtime& rt, std::string_view args) {
 
 bool HttpCommand(Runtime& rt, std::string_view args) { return ConvertInPlace(rt, args, PercentEncode); }
 
+// The speaking console as the download hears and speaks through it.
+class ConsoleDownloadVoice : public DownloadVoice {
+ public:
+  explicit ConsoleDownloadVoice(Runtime& rt) : rt_(rt) {}
+  void WriteLineSpoken(std::string_view ansi_text) override { rt_.WriteLineSpoken(ansi_text); }
+  void SpeakText(std::string_view ansi_text) override { rt_.speech.SpeakText(ansi_text); }
+  void PlayClick() override { rt_.speech.PlayClick(); }
+  uint8_t ReadKeySpoken() override { return rt_.speech.ReadKeySpoken(); }
+
+ private:
+  Runtime& rt_;
+};
+
+bool TrazdaredeCommand(Runtime& rt, std::string_view args) {
+  if (args.empty()) return false;
+  DownloadRequest request;
+  std::string ticks;
+  if (!EvaluateValue(rt, args, request.url) || !EvaluateValue(rt, args, request.destination) ||
+      !EvaluateValue(rt, args, ticks) || !EvaluateValue(rt, args, request.user_agent)) {
+    return false;
+  }
+  // A cookie that cannot be read is no cookie.
+  std::string_view after_cookie = args;
+  if (EvaluateValue(rt, after_cookie, request.cookie)) {
+    args = after_cookie;
+  } else {
+    request.cookie.clear();
+  }
+  const auto slot = TakeVariable(rt, args);
+  if (!slot || (ticks != "0" && ticks != "1")) return false;
+  request.ticks = ticks == "1";
+  request.host_path = rt.HostPath(request.destination);
+  ConsoleDownloadVoice voice(rt);
+  const bool done = Download(rt.console, voice, rt.config, rt.network, request);
+  rt.interp.variables.Slot(*slot) = done ? "0" : "1";
+  return true;
+}
+
 // Keywords with accents are Windows-1252.
 constexpr Command kCommandRows[] = {
     {"INTERNET", InternetCommand},
@@ -148,6 +188,7 @@ constexpr Command kCommandRows[] = {
     {"SERVE", ServeCommand},
     {"IP", IpCommand},
     {"HTTP", HttpCommand},
+    {"TRAZDAREDE", TrazdaredeCommand},
 };
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -75,9 +77,7 @@ std::string HandshakeFailureText(TlsLink::Failure why) {
   return Ansi("A conexão segura com o servidor falhou");
 }
 
-// What Receive answers when a TLS link has taken bytes that held no data yet
-// (a session ticket, half a record).
-constexpr int kNothingYet = -2;
+constexpr int kNothingYet = SocketConnection::kNothingYet;
 constexpr int kHandshakeSeconds = 30;
 
 // The TLS handshake on the connected non-blocking socket, bounded as a whole: a peer that
@@ -339,6 +339,36 @@ int SocketConnection::ReadLine(std::string& line, int t) {
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return 0;
+}
+
+int SocketConnection::ReadSome(char* out, int size, int wait_ms) {
+  if (!partial_.empty()) {
+    const int n = static_cast<int>(std::min<size_t>(size, partial_.size()));
+    std::memcpy(out, partial_.data(), n);
+    partial_.erase(0, n);
+    return n;
+  }
+  if (position_ >= fill_) {
+    if (!(tls_ && tls_->Pending())) {
+      pollfd p{socket_.fd(), POLLIN, 0};
+      if (poll(&p, 1, 0) <= 0) {
+        // Only a wait keeps the console alive: while data streams in, the
+        // reader's caller looks at the keys between its blocks.
+        const int ready = poll(&p, 1, wait_ms);
+        console_.KeyPending();
+        if (ready <= 0) return kNothingYet;
+      }
+    }
+    const int got = Receive();
+    if (got == kNothingYet) return kNothingYet;
+    position_ = 0;
+    fill_ = got > 0 ? got : 0;
+    if (got <= 0) return 0;
+  }
+  const int n = std::min(size, fill_ - position_);
+  std::memcpy(out, data_ + position_, n);
+  position_ += n;
+  return n;
 }
 
 std::optional<std::string> SocketConnection::Address(bool remote) const {

@@ -88,7 +88,17 @@ class SocketConnection : public ChannelConnection {
   // 0 waits for ever. On a time-out line keeps what came.
   int ReadLine(std::string& line, int t);
 
+  // For a reader that waits in steps of its own (a download, whose waits
+  // answer keys and end in a time-out): up to size bytes, the buffered ones
+  // first, else what one receive brings when the socket has data within
+  // wait_ms. kNothingYet when nothing came; 0 when the peer closed or the
+  // receive failed.
+  int ReadSome(char* out, int size, int wait_ms);
+
   static constexpr int kReadTimeoutCount = 30;
+  // What a receive answers when a TLS link has taken bytes that held no data
+  // yet (a session ticket, half a record).
+  static constexpr int kNothingYet = -2;
 
  private:
   bool Ready();

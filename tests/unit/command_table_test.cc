@@ -24,7 +24,7 @@ TEST(CommandTable, EveryKeywordOfTheLanguageHasItsHandler) {
       "FIM", "GRAVABYTES", "ESCREVEBYTE", "LEBYTE", "LIMPABYTES", "FECHABIN", "CRIABIN",
       "TAMARQ", "HTAMARQ", "DIR", "BUSCA", "EXISTE", "TERMINA", "CHAMA", "RETORNA", "RANDOMIZA", "IP",
       "MENU", "ANSIPARAUTF8", "UTF8PARAANSI", "HTTP", "CODBASE64", "REMOVEQUOTED", "ADQUOTED",
-      "CODARQBASE64", "DECODARQBASE64", "DECODBASE64",
+      "CODARQBASE64", "DECODARQBASE64", "DECODBASE64", "TRAZDAREDE",
   };
   const CommandTable& table = LanguageCommands();
   for (std::string_view keyword : kKeywords) EXPECT_NE(table.Find(keyword), nullptr) << keyword;

@@ -24,6 +24,14 @@ TEST(NetworkCommands, ArgumentsThatFail) {
       "ip remoto #1 v",  // a channel without a connection
       "ip local #1 v",  "ip perto #1 v",   "ip local #x v",
       "http \"texto\"", "http 12",         "http",
+      // TRAZDAREDE url file ticks useragent cookie variable: nothing is
+      // fetched unless all are there and the ticks are 0 or 1.
+      "trazdarede",
+      "trazdarede \"http://127.0.0.1/\" \"f\" \"2\" \"ua\" \"\" r",
+      "trazdarede \"http://127.0.0.1/\" \"f\" \"sim\" \"ua\" \"\" r",
+      "trazdarede \"http://127.0.0.1/\" \"f\" \"0\" \"ua\" \"\"",
+      "trazdarede \"http://127.0.0.1/\" \"f\" \"0\" \"ua\" r",  // the cookie took the variable
+      "trazdarede \"http://127.0.0.1/\" \"f\" \"0\"",
   };
   for (const char *line : cases) {
     TestRuntime t;
