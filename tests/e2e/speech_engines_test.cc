@@ -11,6 +11,9 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <sstream>
+#include <utility>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -53,6 +56,18 @@ SpokenRun RunWithIni(const std::string& home, const std::string& ini, const std:
   return run;
 }
 
+// "bom dia" said by whoever the configuration chose: the user sees the line
+// and nothing else, and the sound's format tells who spoke.
+void ExpectBomDiaSpokenAt(const SpokenRun& run, int rate, int bits) {
+  EXPECT_EQ(run.result.status, 0) << run.result.err;
+  EXPECT_EQ(run.result.out, "bom dia\n");
+  EXPECT_EQ(run.result.err, "");
+  EXPECT_EQ(run.transcript, "fala: bom dia\nfala: Fim do script\n");
+  ASSERT_TRUE(run.wave.valid);
+  EXPECT_EQ(run.wave.rate, rate);
+  EXPECT_EQ(run.wave.bits, bits);
+}
+
 std::string EspeakIni(const std::string& servfala) {
   return "[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=4\n" + servfala;
 }
@@ -79,19 +94,13 @@ TEST_F(EspeakEngine, WhoSpeaksFollowsTheConfiguration) {
       {"a negative voice", EspeakIni("VOZ=-2\n"), 11025, 8},
       {"SAPI=N", "[TRADUTOR]\nSAPI=N\n[SERVFALA]\nTIPOSAPI=4\n", 11025, 8},
       {"no SAPI key", "[SERVFALA]\nTIPOSAPI=4\n", 11025, 8},
-      {"the MBROLA voice, not there yet", "[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=3\n", 11025, 8},
+      {"the Marel voice where mbrola is not installed", "[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=3\n",
+       11025, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const SpokenRun run = RunWithIni(home_, c.ini, "escreve \"bom dia\"\n");
-    EXPECT_EQ(run.result.status, 0) << run.result.err;
-    // Whoever speaks, the user sees the line and nothing else.
-    EXPECT_EQ(run.result.out, "bom dia\n");
-    EXPECT_EQ(run.result.err, "");
-    EXPECT_EQ(run.transcript, "fala: bom dia\nfala: Fim do script\n");
-    ASSERT_TRUE(run.wave.valid);
-    EXPECT_EQ(run.wave.rate, c.rate);
-    EXPECT_EQ(run.wave.bits, c.bits);
+    ExpectBomDiaSpokenAt(run, c.rate, c.bits);
     // "bom dia" and "Fim do script", whoever says them.
     EXPECT_GT(run.Seconds(), 0.8);
     EXPECT_LT(run.Seconds(), 4.0);
@@ -126,6 +135,143 @@ TEST_F(EspeakEngine, RecordedSoundsFollowTheUtterance) {
   EXPECT_GT(spelled.Seconds(), alone.Seconds() + 0.3);
 }
 
+
+// The Marel voice over the stand-in of the `mbrola` program: it logs every
+// line it is given and answers with tones of exactly the durations and
+// pitches asked, at 16000 Hz, 16-bit.
+class MarelEngine : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteFile(database_, "stand-in database\n"); }
+  void TearDown() override { fs::remove_all(home_); }
+
+  std::string Ini(const std::string& marel = "") const {
+    return "[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=3\nVELOCIDADE=0\nTOM=0\n[MARELTTS]\nMBROLA=" +
+           std::string(MBROLA_STAND_IN) + "\nMBROLA_DB=" + database_ + "\n" + marel;
+  }
+  SpokenRun Run(const std::string& ini, const std::string& script) {
+    fs::remove(log_);
+    return RunWithIni(home_, ini, script, {{"MBROLA_STAND_IN_LOG", log_}});
+  }
+
+  std::string home_ = MakeTempDir();
+  std::string database_ = home_ + "/br4";
+  std::string log_ = home_ + "/mbrola.log";
+};
+
+TEST_F(MarelEngine, WhoSpeaksFollowsTheProgramTheDatabaseAndTheData) {
+  const std::string broken_data = home_ + "/sem_dados/";
+  fs::create_directories(broken_data);
+  struct Case {
+    const char* what;
+    std::string ini;
+    int rate, bits;
+  };
+  const Case cases[] = {
+      {"the Marel voice", Ini(), 16000, 16},
+      {"no such program", "[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=3\n[MARELTTS]\nMBROLA=" + home_ +
+                              "/nada\nMBROLA_DB=" + database_ + "\n", 11025, 8},
+      {"no such database", "[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=3\n[MARELTTS]\nMBROLA=" +
+                               std::string(MBROLA_STAND_IN) + "\nMBROLA_DB=" + home_ + "/nada\n", 11025, 8},
+      {"no data files", Ini("DIR=" + broken_data + "\n"), 11025, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectBomDiaSpokenAt(Run(c.ini, "escreve \"bom dia\"\n"), c.rate, c.bits);
+  }
+}
+
+// Milliseconds, and the pitch points, of the phoneme lines of the log.
+struct LoggedPhoneme {
+  std::string name;
+  int ms = 0;
+  std::vector<std::pair<int, int>> points;  // position %, Hz
+};
+
+std::vector<LoggedPhoneme> PhonemesOf(const std::string& log) {
+  std::vector<LoggedPhoneme> phonemes;
+  std::istringstream lines(log);
+  std::string line;
+  bool first = true;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == ';' || line == "#") continue;
+    // The voice says a short silence when it opens, to its own child.
+    if (first) {
+      first = false;
+      continue;
+    }
+    std::istringstream fields(line);
+    LoggedPhoneme p;
+    fields >> p.name >> p.ms;
+    int position = 0, hz = 0;
+    while (fields >> position >> hz) p.points.emplace_back(position, hz);
+    phonemes.push_back(p);
+  }
+  return phonemes;
+}
+
+// Crossings of zero in a window of the 16-bit samples, as a frequency.
+double FrequencyAround(const Wave& wave, size_t centre_sample, size_t half_width) {
+  const auto sample = [&](size_t i) {
+    return static_cast<int16_t>(static_cast<uint8_t>(wave.data[2 * i]) |
+                                static_cast<uint8_t>(wave.data[2 * i + 1]) << 8);
+  };
+  int crossings = 0;
+  for (size_t i = centre_sample - half_width + 1; i < centre_sample + half_width; ++i) {
+    if ((sample(i - 1) < 0) != (sample(i) < 0)) ++crossings;
+  }
+  return crossings / 2.0 / (2.0 * half_width / 16000.0);
+}
+
+TEST_F(MarelEngine, EveryPhonemeSoundsForItsDurationAtItsPitch) {
+  const SpokenRun run = Run(Ini(), "fala \"A casa é bonita.\"\n");
+  ASSERT_EQ(run.result.status, 0) << run.result.err;
+  const std::string log = ReadFile(log_);
+  // The words reach MBROLA as comments before their phonemes.
+  EXPECT_NE(log.find(";casa"), std::string::npos) << log;
+  EXPECT_NE(log.find(";bonita"), std::string::npos) << log;
+  const std::vector<LoggedPhoneme> phonemes = PhonemesOf(log);
+  ASSERT_GT(phonemes.size(), 10u) << log;
+  ASSERT_TRUE(run.wave.valid);
+  ASSERT_EQ(run.wave.rate, 16000);
+  // Every millisecond asked is 16 samples heard; the last piece may be
+  // padded with a little silence, and "Fim do script" follows in the file.
+  size_t asked = 0;
+  for (const LoggedPhoneme& p : phonemes) asked += static_cast<size_t>(p.ms) * 16;
+  ASSERT_GE(run.wave.data.size() / 2, asked);
+  // A stressed vowel's pitch point is heard at its pitch.
+  size_t start = 0;
+  int checked = 0;
+  for (const LoggedPhoneme& p : phonemes) {
+    const size_t length = static_cast<size_t>(p.ms) * 16;
+    if (p.name != "_" && p.ms >= 60 && p.points.size() == 1 && checked < 3) {
+      const size_t at = start + length * static_cast<size_t>(p.points[0].first) / 100;
+      const double heard = FrequencyAround(run.wave, at, 240);
+      EXPECT_NEAR(heard, p.points[0].second, p.points[0].second * 0.1) << p.name << " " << p.ms;
+      ++checked;
+    }
+    start += length;
+  }
+  EXPECT_GT(checked, 0) << log;
+}
+
+TEST_F(MarelEngine, AFaultyProsodyFileIsSaidAndTheConsolesVoiceSpeaks) {
+  const std::string data = home_ + "/dados/";
+  fs::create_directories(data);
+  for (const char* ext : {".nrl", ".exc", ".abr", ".dfn"}) {
+    fs::copy_file(std::string(BUILD_DIR) + "/share/morventa-light/marel/portug" + ext,
+                  data + "portug" + ext);
+  }
+  WriteFile(data + "portug.pro", "[DURAÇÃO]\na = 80\n[PROSÓDIA]\nHERTZ=200\n");
+  const SpokenRun run = Run(Ini("DIR=" + data + "\n"), "escreve \"bom dia\"\n");
+  EXPECT_EQ(run.result.status, 0) << run.result.err;
+  // Said as the voice starts, before the script's screen is cleared (the
+  // blank line); the console's voice gives the colon its own sound.
+  EXPECT_EQ(run.result.out, "Prosódia: palavras chaves ausentes\n\nbom dia\n");
+  EXPECT_EQ(run.transcript,
+            "fala: Prosódia: palavras chaves ausentes\nletra: 58\nfala: bom dia\nfala: Fim do script\n");
+  ASSERT_TRUE(run.wave.valid);
+  EXPECT_EQ(run.wave.rate, 11025);
+}
 
 // A speech-dispatcher of the test's own: its configuration, socket and logs
 // in a temporary directory, and one output module that needs no sound card
