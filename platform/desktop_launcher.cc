@@ -1,6 +1,7 @@
 #include "platform/desktop_launcher.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -45,12 +46,17 @@ bool DesktopLauncher::OpenWithDesktop(const std::string& target) { return Start(
 
 bool DesktopLauncher::Open(const std::string& target, const std::vector<std::string>& args) {
   if (Start(target, args)) return true;
-  if (!IsAddress(target)) {
-    // The opener would only say that it found nothing, after we had reported
-    // it as opened.
-    struct stat info;
-    if (target.empty() || stat(target.c_str(), &info) != 0) return false;
+  struct stat info;
+  const bool exists = !target.empty() && stat(target.c_str(), &info) == 0;
+  // A program in the current directory runs, as the desktop's shell runs
+  // it; only once the search path has no program of that name.
+  if (exists && target.find('/') == std::string::npos && S_ISREG(info.st_mode) &&
+      access(target.c_str(), X_OK) == 0) {
+    return Start("./" + target, args);
   }
+  // The opener would only say that it found nothing, after we had reported
+  // it as opened.
+  if (!exists && !IsAddress(target)) return false;
   // xdg-open takes a bare www. address for a file name.
   return OpenWithDesktop(target.starts_with("www.") ? "http://" + target : target);
 }
