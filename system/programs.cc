@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <memory>
 
@@ -146,6 +147,9 @@ std::string PipedChild::TakeStream(int stream) {
 }
 
 std::string PipedChild::TakeWaiting() {
+  // A child that has ended is collected here, not left a zombie for the
+  // rest of the run; what it wrote stays in the pipes.
+  process_.Wait(std::chrono::steady_clock::now());
   const std::string output = TakeStream(0);
   const std::string errors = TakeStream(1);
   if (!output.empty()) return output + "\r\n" + errors + "\r\n";
