@@ -18,6 +18,7 @@
 #include "system/byte_file.h"
 #include "system/channels.h"
 #include "system/files.h"
+#include "system/programs.h"
 
 namespace morventa {
 
@@ -28,6 +29,9 @@ struct RuntimeOptions : SpeakingConsoleOptions {
   // when empty.
   std::string x11_display;
   std::vector<std::string> params;  // Windows-1252, as the script sees them
+  // The X window of the terminal the program runs in, which EXECUTA watches
+  // when the console has no window of its own; 0 when unknown.
+  unsigned long terminal_window = 0;
 };
 
 class Runtime : public SpeakingConsole {
@@ -51,6 +55,10 @@ class Runtime : public SpeakingConsole {
   ChannelTable channels;
   ByteFile byte_file;
   DirectorySearch search;
+  // The program EXECUTA with three "&" started, fed by ENVIACMD and read by
+  // LE CONSOLE; and the terminal's window (see RuntimeOptions).
+  PipedChild piped_child;
+  unsigned long terminal_window;
 
   // A file or directory name from the script as the system wants it.
   std::string HostPath(std::string_view ansi_name) const;
