@@ -237,6 +237,184 @@ bool IsThousandsSeparator(std::string_view text, size_t i) {
          IsDigit(At(text, i + 3)) && !IsDigit(At(text, i + 4));
 }
 
+// ---------------------------------------------------------------- money, dates, times
+//
+// Read as a Brazilian listener expects them; anything that is not quite one
+// of these shapes, or holds an impossible value, is left to the rules for
+// numbers and symbols, which read it sign by sign as before:
+//
+//   R$ 10,50     "dez reais e cinqüenta centavos"; R$ 1,00 "um real";
+//                R$ 0,50 "cinqüenta centavos"; R$ 2.000.000 "dois milhões
+//                de reais". The blank after R$ may be missing; the cents,
+//                when written, are exactly two digits.
+//   25/12/2026   "vinte e cinco de dezembro de dois mil e vinte e seis";
+//                the first day of a month is "primeiro"; the year has two
+//                or four digits and must be there: "1/2" alone is as often
+//                a fraction or a score as a date. The day must exist in its
+//                month (29/02 only in a leap year).
+//   10:30, 10h30 "dez horas e trinta minutos"; 1:05 "uma hora e cinco
+//                minutos" (hours are feminine); 10:00 and 10h "dez horas";
+//                10h30min as 10h30. Hours 0 to 23, minutes two digits, 00
+//                to 59.
+//
+// Not a time: a colon group inside a longer chain (10:30:15, a verse
+// reference 3:16:2, an address 10:30:ab), a colon or digit or decimal
+// point right before the hours (12.10:30), more digits after the minutes
+// (10:305), or an "h" followed by other letters (10ha). A ratio written like
+// a time (16:10) cannot be told from one and is read as a time.
+
+// How many digits start at text[i].
+size_t DigitsAt(std::string_view text, size_t i) {
+  size_t n = 0;
+  while (IsDigit(At(text, i + n))) ++n;
+  return n;
+}
+
+int64_t ValueOf(std::string_view digits) {
+  int64_t value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+// Whether the number starting at text[i] stands on its own: no digit,
+// colon, slash or decimal point right before it.
+bool StandsAlone(std::string_view text, size_t i) {
+  if (i == 0) return true;
+  const unsigned char before = At(text, i - 1);
+  return !IsDigit(before) && before != ':' && before != '/' && before != '.' && before != ',';
+}
+
+// Whether a number that ended at text[i] really ended there: no further
+// digit, nor a separator with a digit after it.
+bool EndsHere(std::string_view text, size_t i) {
+  const unsigned char c = At(text, i);
+  if (IsDigit(c)) return false;
+  return !((c == ':' || c == '/' || c == '.' || c == ',') && IsDigit(At(text, i + 1)));
+}
+
+// "de" before the unit after a round million ("dois milhões de reais").
+bool EndsInMillions(const std::string& words) {
+  for (const char* scale : {"milhão", "milhões", "bilhão", "bilhões", "trilhão", "trilhões"}) {
+    if (words.ends_with(Ansi(scale))) return true;
+  }
+  return false;
+}
+
+// "um" and "dois" agree with a feminine noun: "uma hora", "vinte e duas horas".
+std::string FeminineWords(int64_t value) {
+  std::string words = CardinalWords(value);
+  if (words.ends_with("um")) return words + "a";
+  if (words.ends_with("dois")) return words.substr(0, words.size() - 4) + "duas";
+  return words;
+}
+
+std::string CountedWords(int64_t value, std::string_view one, std::string_view many) {
+  return (value == 1 ? "um " : CardinalWords(value) + " ") + std::string(value == 1 ? one : many);
+}
+
+// R$ at text[i]: the amount after it in reais and centavos.
+bool AddMoney(std::string_view text, size_t& i, std::string& out) {
+  if (!text.substr(i).starts_with("R$")) return false;
+  size_t at = i + 2;
+  while (At(text, at) == ' ') ++at;
+  size_t lead = DigitsAt(text, at);
+  if (lead == 0) return false;
+  std::string digits(text.substr(at, lead));
+  at += lead;
+  // Thousands separators only after a first group of at most three digits.
+  if (lead <= 3) {
+    while (At(text, at) == '.' && DigitsAt(text, at + 1) == 3) {
+      digits += text.substr(at + 1, 3);
+      at += 4;
+    }
+  }
+  int64_t cents = 0;
+  if (At(text, at) == ',' && IsDigit(At(text, at + 1))) {
+    if (DigitsAt(text, at + 1) != 2) return false;
+    cents = ValueOf(text.substr(at + 1, 2));
+    at += 3;
+  }
+  // More digits than a number holds, or a number that goes on: not money.
+  if (digits.size() > 15 || !EndsHere(text, at)) return false;
+  const int64_t reais = ValueOf(digits);
+
+  std::string words;
+  if (reais > 0 || cents == 0) {
+    words = CardinalWords(reais);
+    if (EndsInMillions(words)) words += " de";
+    words += reais == 1 ? " real" : " reais";
+  }
+  if (cents > 0) {
+    if (!words.empty()) words += " e ";
+    words += CountedWords(cents, "centavo", "centavos");
+  }
+  out += ' ' + words + ' ';
+  i = at;
+  return true;
+}
+
+bool IsLeapYear(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// D/M/YYYY or D/M/YY at text[i] (a digit).
+bool AddDate(std::string_view text, size_t& i, std::string& out) {
+  static const std::array<std::string, 12> months = {
+      "janeiro", "fevereiro", Ansi("março"), "abril",   "maio",     "junho",
+      "julho",   "agosto",    "setembro",    "outubro", "novembro", "dezembro"};
+  const size_t day_digits = DigitsAt(text, i);
+  if (day_digits < 1 || day_digits > 2 || At(text, i + day_digits) != '/') return false;
+  const size_t month_at = i + day_digits + 1;
+  const size_t month_digits = DigitsAt(text, month_at);
+  if (month_digits < 1 || month_digits > 2 || At(text, month_at + month_digits) != '/') return false;
+  const size_t year_at = month_at + month_digits + 1;
+  const size_t year_digits = DigitsAt(text, year_at);
+  if ((year_digits != 2 && year_digits != 4) || !EndsHere(text, year_at + year_digits) ||
+      !StandsAlone(text, i)) {
+    return false;
+  }
+  const int64_t day = ValueOf(text.substr(i, day_digits));
+  const int64_t month = ValueOf(text.substr(month_at, month_digits));
+  const int64_t year = ValueOf(text.substr(year_at, year_digits));
+  constexpr int kDaysIn[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > kDaysIn[month - 1]) return false;
+  // A two-digit year is this century's, for the leap day as for the reader.
+  if (month == 2 && day == 29 && !IsLeapYear(year_digits == 2 ? 2000 + year : year)) return false;
+
+  out += ' ';
+  out += day == 1 ? "primeiro" : CardinalWords(day);
+  out += " de " + months[static_cast<size_t>(month - 1)] + " de " + CardinalWords(year) + ' ';
+  i = year_at + year_digits;
+  return true;
+}
+
+// H:MM, HhMM, HhMMmin or Hh at text[i] (a digit).
+bool AddTime(std::string_view text, size_t& i, std::string& out) {
+  const size_t hour_digits = DigitsAt(text, i);
+  if (hour_digits < 1 || hour_digits > 2 || !StandsAlone(text, i)) return false;
+  const unsigned char mark = At(text, i + hour_digits);
+  if (mark != ':' && mark != 'h') return false;
+  size_t at = i + hour_digits + 1;
+  const size_t minute_digits = DigitsAt(text, at);
+  int64_t minutes = 0;
+  if (minute_digits == 2) {
+    minutes = ValueOf(text.substr(at, 2));
+    at += 2;
+    if (mark == 'h' && text.substr(at).starts_with("min")) at += 3;
+  } else if (mark == ':' || minute_digits != 0) {
+    return false;
+  }
+  if (mark == ':' ? !EndsHere(text, at) : IsMarelLetter(At(text, at)) || IsDigit(At(text, at))) {
+    return false;
+  }
+  const int64_t hours = ValueOf(text.substr(i, hour_digits));
+  if (hours > 23 || minutes > 59) return false;
+
+  out += ' ' + FeminineWords(hours) + (hours == 1 || hours == 0 ? " hora" : " horas");
+  if (minutes > 0) out += " e " + CountedWords(minutes, "minuto", "minutos");
+  out += ' ';
+  i = at;
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- abbreviations
@@ -381,6 +559,10 @@ std::string Normalise(std::string_view text, const AbbreviationTable& abbreviati
     } else if (c == '-' && IsDigit(next)) {
       out += "menos ";
       ++i;
+    } else if (IsDigit(c) && (AddDate(text, i, out) || AddTime(text, i, out))) {
+      // Read whole, as a date or a time.
+    } else if (c == 'R' && AddMoney(text, i, out)) {
+      // An amount in reais.
     } else if (IsDigit(c)) {
       out += ' ';
       out += NumberToWords(text, i);
