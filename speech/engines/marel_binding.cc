@@ -6,7 +6,8 @@
 // MBROLA one by one, and whatever samples are ready are taken after each
 // line, so that speech starts while the rest is still being made. Samples
 // wait in a queue of ours and go to the wave player as its blocks free up,
-// at every pump of the console. A pending key stops the sentence at once:
+// at every pump of the console, which wakes as soon as MBROLA has samples
+// for us. A pending key stops the sentence at once:
 // MBROLA's child for it is ended and nothing more of it sounds.
 #include <algorithm>
 #include <cstdint>
@@ -95,6 +96,7 @@ class MarelBinding : public EngineBinding {
     synth_.Stop();
     speaking_ = false;
     ahead_.clear();
+    if (open_) WatchSamples();
     wave_.WaveReset();
   }
 
@@ -111,6 +113,15 @@ class MarelBinding : public EngineBinding {
       }
     }
     if (speaking_ && synth_.Done()) speaking_ = false;
+    WatchSamples();
+  }
+
+  // Has the console's wait end as soon as MBROLA has samples we would take,
+  // and not wait out its time before the first block of a sentence sounds.
+  // Only then: samples left in the pipe would wake every wait at once.
+  void WatchSamples() {
+    const bool wanted = open_ && speaking_ && ahead_.size() < kMostAheadBytes;
+    console_.WatchForHook(pump_hook_, wanted ? synth_.descriptor() : -1);
   }
 
   // Hands the wave player whole blocks while it has room; the last piece of
