@@ -175,12 +175,14 @@ int Run(int trials) {
     voice.Load(rt.config.ReadMarel(), &messages);
     voice.SetFactors(0, 0);
     std::vector<double> text_ms;
+    size_t line_count = 0;
     for (int i = 0; i < trials; ++i) {
       const auto start = Clock::now();
       const std::vector<std::string> lines = voice.Lines(Ansi(kTenWords));
       text_ms.push_back(Ms(Clock::now() - start));
-      if (lines.empty()) return 1;
+      line_count = lines.size();
     }
+    if (line_count == 0) return 1;
 
     arrivals.bytes = 0;
     const double cpu = CpuSeconds();
@@ -196,8 +198,9 @@ int Run(int trials) {
                 "(aim %.0f ms)\n",
                 static_cast<int>(first_ms.size()), Median(first_ms),
                 *std::max_element(first_ms.begin(), first_ms.end()), kAimFirstBlockMs);
-    std::printf("  of which the text side: median %.2f ms; our CPU in the interval: median %.2f ms\n",
-                Median(text_ms), Median(cpu_ms));
+    std::printf("  the text side (%zu MBROLA lines): median %.0f us; our CPU in the interval: median "
+                "%.2f ms\n",
+                line_count, Median(text_ms) * 1000, Median(cpu_ms));
     std::printf("long text: %.1f s of speech, our CPU %.1f ms, %.2f ms per second of speech\n", sound,
                 used * 1000, used * 1000 / sound);
     status = Median(first_ms) <= kAimFirstBlockMs ? 0 : 2;
