@@ -76,7 +76,9 @@ class MarelBinding : public EngineBinding {
       if (lines[i].empty() && i + 1 < lines.size()) continue;
       // A child that failed twice takes no more lines: what it said is kept.
       if (synth_.Write(lines[i]) < 0) break;
-      Take();
+      // A text longer than the pipe holds is written only as fast as MBROLA
+      // reads it: what it has said meanwhile sounds meanwhile.
+      Feed();
       if (console_.KeyPending()) {
         Stop();
         return true;
