@@ -131,20 +131,24 @@ TEST_F(MarelOnTheSoundCard, AKeyWhileItPlaysStopsTheSentence) {
 }
 
 TEST_F(MarelOnTheSoundCard, AKeyWhileItWaitsForSamplesStopsTheSentence) {
-  // MBROLA takes the first lines of the long sentence and then hangs.
-  WriteFile(database_, "stall-after 3\n");
+  // MBROLA says the first words of the long sentence and then hangs: the
+  // voice plays what it has and waits for more.
+  WriteFile(database_, "stall-after 12\n");
   SpeechService& speech = Start();
   ConsoleWindow& console = t_->rt().console;
   speech.SpeakText(Ansi(kLongText));
-  console.DelayMs(50);
+  while (device_->writes() == 0 || speech.wave_player().WaveBusy()) {
+    ASSERT_TRUE(speech.IsSpeaking());
+    console.WaitEvents(10);
+  }
   ASSERT_TRUE(speech.IsSpeaking());
-  EXPECT_EQ(device_->writes(), 0);
   // The next child, started after the key, is a healthy one.
   WriteFile(database_, "");
   t_->Type("x");
   EXPECT_FALSE(speech.IsSpeaking());
+  const int writes = device_->writes();
   console.DelayMs(100);
-  EXPECT_EQ(device_->writes(), 0);
+  EXPECT_EQ(device_->writes(), writes);
   ASSERT_TRUE(console.KeyPending());
   EXPECT_EQ(console.TakeKey(), 'x');
   ExpectSaidAsMade(speech);
