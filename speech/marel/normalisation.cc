@@ -76,7 +76,7 @@ std::array<std::string, 256> BuildCharNames() {
   fill(48, {"zéro", "um", "dois", "três", "quatro", "cinco", "seis", "séte", "oito", "nóve"});
   fill(58, {"dois pontos", "ponto e vírgula", "menor que", "igual", "maior que", "interrogação",
             "arrôba"});
-  // "c" and "d" begin with a blank, as the Part writes them.
+  // "c" and "d" begin with a blank, as the voice has always written them.
   const std::initializer_list<const char*> letters = {
       "a",   "bê",  " sê", " dê", "é",   "éfe", "jê",    "agá",    "i",      "jóta",
       "cá",  "éle", "ême", "êne", "ó",   "pê",  "quê",   "érre",   "ésse",   "tê",
@@ -85,8 +85,8 @@ std::array<std::string, 256> BuildCharNames() {
   fill('a', letters);
   fill(91, {"abre colchete", "raiz", "fecha colchete", "circunflexo", "sublinhado", "crase"});
   fill(123, {"abre chave", "barra vertical", "fecha chave", "til"});
-  // Mended: the Part leaves the euro sign without a name, so a price in
-  // euros lost its currency; a Portuguese reader says "euro".
+  // Mended: the euro sign had no name, so a price in euros lost its
+  // currency; a Portuguese reader says "euro".
   utf8[128] = "euro";
   fill(161, {"exclamação reversa", "centavos de dólar", "libras", "símbolo de moeda", "iene",
              "barra interrompida", "parágrafo", "trema", "copyright", "ordinal feminino",
@@ -176,7 +176,7 @@ void AddLetterRun(std::string_view text, size_t& i, const AbbreviationTable& abb
   }
   const std::string_view run = text.substr(start, i - start);
 
-  // Mended: the Part looks abbreviations up only before ". ", so "nº" (the
+  // Mended: abbreviations were looked up only before ". ", so "nº" (the
   // sign is no letter) was spelled "êne, ordinal masculino". A run followed by
   // an ordinal sign, with or without a period between, is looked up with it.
   size_t sign = i;
@@ -191,7 +191,7 @@ void AddLetterRun(std::string_view text, size_t& i, const AbbreviationTable& abb
     }
   }
 
-  // The Part expands only before ". ". Mended: any period that closes the
+  // Once expanded only before ". ". Mended: any period that closes the
   // word counts ("Sr.,", "(Av.)", "Dr." ending the text). The period is the
   // abbreviation's and is dropped, except at the end of the text, where it
   // also ends the sentence and keeps the falling intonation of one.
@@ -487,7 +487,7 @@ std::string OrdinalWords(int64_t value, OrdinalGender gender, bool plural) {
   std::string result;
   for (std::string& word : words) {
     if (gender == OrdinalGender::kFeminine) word.back() = 'a';
-    // Mended: the Part puts the plural "s" after the last word only
+    // Mended: the plural "s" went after the last word only
     // ("vigésimo primeiros"); every word of an ordinal agrees in number.
     if (plural) word += 's';
     if (!result.empty()) result += ' ';
@@ -553,7 +553,7 @@ std::string Normalise(std::string_view text, const AbbreviationTable& abbreviati
     const unsigned char next = At(text, i + 1);
     if ((c == '-' || c == kEnDash || c == kEmDash) && i > 0 && text[i - 1] == ' ' && next == ' ') {
       // A dash between blanks is a pause. Mended: the typographic dashes
-      // too, which the Part left without a name, so they were lost.
+      // too, which had no name, so they were lost.
       out += ',';
       ++i;
     } else if (c == '-' && IsDigit(next)) {
@@ -585,8 +585,8 @@ std::string Normalise(std::string_view text, const AbbreviationTable& abbreviati
       out += "... ";
       ++i;
     } else if (c == '.') {
-      // The Part reads a period "ponto" whenever no blank follows it, which
-      // read the full stop at the end of every text aloud. Decided: "ponto"
+      // A period read "ponto" whenever no blank followed it would read the
+      // full stop at the end of every text aloud. Decided: "ponto"
       // only inside a token, before a letter or a digit (a web address, a
       // file name); any other period, and the last one above all, stays the
       // punctuation that ends the sentence's intonation.
