@@ -74,8 +74,21 @@ class MarelBinding : public EngineBinding {
     speaking_ = true;
     for (size_t i = 0; i < lines.size(); ++i) {
       if (lines[i].empty() && i + 1 < lines.size()) continue;
+      // A key while MBROLA takes no more input (it is slow, or hung) stops
+      // the sentence at once. Feeding waits meanwhile: the synthesizer is
+      // in the middle of a write.
+      int written;
+      {
+        feeding_ = true;
+        const ScopeExit fed([this] { feeding_ = false; });
+        written = synth_.Write(lines[i], [this] { return console_.KeyPending(); });
+      }
+      if (written == kMbrolaGaveUp) {
+        Stop();
+        return true;
+      }
       // A child that failed twice takes no more lines: what it said is kept.
-      if (synth_.Write(lines[i]) < 0) break;
+      if (written < 0) break;
       // A text longer than the pipe holds is written only as fast as MBROLA
       // reads it: what it has said meanwhile sounds meanwhile.
       Feed();
