@@ -32,6 +32,12 @@ class ConsoleLink {
   // remove hooks while it runs. Returns the id that RemovePumpHook takes.
   virtual int AddPumpHook(std::function<void()> hook) = 0;
   virtual void RemovePumpHook(int id) = 0;
+  // A descriptor whose input ends the console's wait at once, so that the
+  // hook runs as soon as there is something for it (a synthesizer's
+  // samples) rather than at the next pump; -1 watches none. Watch only what
+  // the hook reads when it runs: a descriptor left readable would keep every
+  // wait from waiting. Removing the hook stops the watch.
+  virtual void WatchForHook(int hook_id, int fd) = 0;
 
   // Plain text on the grid (Windows-1252, control characters acting), for the
   // few messages lower layers give themselves: PutText only draws,

@@ -100,6 +100,7 @@ void ConsoleWindow::EnsureConsole() {
   std::memset(grid_.attrs, attribute_, sizeof grid_.attrs);
   cursor_column_ = cursor_row_ = 0;
   front_end_ = make_front_end_();
+  front_end_watched_fd_ = -1;
   front_end_->UseVideo(video);
   front_end_->Open(grid_, colour_map_);
   if (!title_.empty()) front_end_->SetTitle(title_);
@@ -111,6 +112,7 @@ void ConsoleWindow::EnsureConsole() {
   if (!front_end_) return;
   braille_display_.Open(front_end_->BrailleDisplaySeat());
   WatchBrailleDisplay();
+  WatchDescriptors();
   ShowBrailleRow(cursor_row_);
 }
 
@@ -143,8 +145,33 @@ void ConsoleWindow::WatchBrailleDisplay() {
   // its number may soon name another file.
   const int fd = braille_display_.descriptor();
   if (fd == braille_watched_fd_ || !front_end_) return;
+  watch_set_.Remove(braille_watched_fd_);
   braille_watched_fd_ = fd;
+  watch_set_.Add(fd);
+  WatchDescriptors();
+}
+
+void ConsoleWindow::WatchDescriptors() {
+  if (!front_end_) return;
+  // The set stays watched, empty or not, while a hook may ask again: a
+  // window front end starts a thread for every change of descriptor.
+  const int fd = hook_watches_.empty() ? braille_watched_fd_ : watch_set_.descriptor();
+  if (fd == front_end_watched_fd_) return;
+  front_end_watched_fd_ = fd;
   front_end_->WatchDescriptor(fd);
+}
+
+void ConsoleWindow::WatchForHook(int hook_id, int fd) {
+  auto watch = std::find_if(hook_watches_.begin(), hook_watches_.end(),
+                            [hook_id](const auto& entry) { return entry.first == hook_id; });
+  if (watch == hook_watches_.end()) {
+    watch = hook_watches_.insert(hook_watches_.end(), {hook_id, -1});
+  }
+  if (watch->second != fd && watch->second != braille_watched_fd_) watch_set_.Remove(watch->second);
+  watch->second = fd;
+  // Added again even when unchanged: the number may name a new file since.
+  watch_set_.Add(fd);
+  WatchDescriptors();
 }
 
 void ConsoleWindow::ApplyBrailleMode() {
@@ -357,6 +384,12 @@ int ConsoleWindow::AddPumpHook(std::function<void()> hook) {
 
 void ConsoleWindow::RemovePumpHook(int id) {
   std::erase_if(pump_hooks_, [id](const auto& entry) { return entry.first == id; });
+  std::erase_if(hook_watches_, [this, id](const auto& entry) {
+    if (entry.first != id) return false;
+    if (entry.second != braille_watched_fd_) watch_set_.Remove(entry.second);
+    return true;
+  });
+  WatchDescriptors();
 }
 
 bool ConsoleWindow::KeyPending() {

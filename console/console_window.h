@@ -16,6 +16,7 @@
 #include "console/key_queue.h"
 #include "console/tone_generator.h"
 #include "platform/clipboard.h"
+#include "platform/descriptor_set.h"
 #include "platform/front_end.h"
 
 namespace morventa {
@@ -88,6 +89,7 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
 
   int AddPumpHook(std::function<void()> hook) override;
   void RemovePumpHook(int id) override;
+  void WatchForHook(int hook_id, int fd) override;
 
   // The program's standard text devices bound to the grid.
   void ConsoleOutput(std::string_view bytes) override;
@@ -207,6 +209,8 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   void ShowBrailleRow(int row);
   void TakeDisplayKeys();
   void WatchBrailleDisplay();
+  // Tells the front end which descriptor ends its waits, when that changed.
+  void WatchDescriptors();
 
   const Config& config_;
   FrontEndFactory make_front_end_;
@@ -240,6 +244,12 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   bool braille_unavailable_told_ = false;
   BrailleDisplay braille_display_;
   int braille_watched_fd_ = -1;
+  // The descriptors the hooks asked to be woken by, with the Braille
+  // display's, behind the one descriptor a front end watches; that one is
+  // the display's own while no hook is registered for a watch.
+  std::vector<std::pair<int, int>> hook_watches_;  // hook id, descriptor or -1
+  DescriptorSet watch_set_;
+  int front_end_watched_fd_ = -1;
   std::vector<std::pair<int, std::function<void()>>> pump_hooks_;
   int next_pump_hook_ = 0;
   int quiet_drawing_ = 0;

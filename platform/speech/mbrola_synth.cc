@@ -23,6 +23,9 @@ constexpr std::string_view kDatabaseDir = "/usr/share/mbrola/";
 constexpr std::string_view kFirstWords = "_ 10\n";
 constexpr size_t kWaveHeaderSize = 44;
 
+// How often a write that waits for the child asks whether to give up.
+constexpr int kGiveUpStepMs = 10;
+
 // How long a child that closed its output may take to end before it is ended.
 constexpr auto kEndingTime = std::chrono::milliseconds(1000);
 
@@ -137,7 +140,7 @@ void MbrolaSynth::Reset() {
   if (stage_ != Stage::kFresh && !StartChild()) failed_ = true;
 }
 
-int MbrolaSynth::Write(std::string_view line) {
+int MbrolaSynth::Write(std::string_view line, const std::function<bool()>& give_up) {
   if (!open_ || stage_ == Stage::kFlushed) return -1;
   if (stage_ == Stage::kEnded) {
     // No child: the last one was lost, or none would start.
@@ -168,9 +171,10 @@ int MbrolaSynth::Write(std::string_view line) {
       ChildLost();
       return -1;
     }
+    if (give_up && give_up()) return kMbrolaGaveUp;
     pollfd ready[2] = {{child_.input_descriptor(), POLLOUT, 0},
                        {child_.output_descriptor(), POLLIN, 0}};
-    if (poll(ready, 2, timeout) < 0 && errno != EINTR) {
+    if (poll(ready, 2, give_up ? std::min(timeout, kGiveUpStepMs) : timeout) < 0 && errno != EINTR) {
       ChildLost();
       return -1;
     }

@@ -13,7 +13,8 @@
 // from the database a skip, not the end of the utterance.
 //
 // Nothing here blocks for long: reads take what the pipe holds, a write
-// waits at most the stall limit for a child that takes no input, and a
+// waits at most the stall limit for a child that takes no input (less when
+// its caller gives up, on a key), and a
 // flushed child that goes silent for the stall limit is ended. A child that
 // dies or stalls is started again once within an utterance (what reloading
 // the library did), and the utterance is marked failed. Used from the
@@ -33,6 +34,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +43,8 @@
 namespace morventa {
 
 inline constexpr int kMbrolaSampleRate = 16000;
+// What Write gives when it was told to stop waiting.
+inline constexpr int kMbrolaGaveUp = -2;
 
 // The program that [MARELTTS] MBROLA names; "mbrola", found on the PATH,
 // when it names none.
@@ -81,8 +85,11 @@ class MbrolaSynth {
   // write_MBR: one phoneme line (a comment line ";..." too), with or without
   // its line end. 0, or -1 when the child took it not (it has gone, hung, or
   // the utterance was already flushed); a lost child is then replaced once
-  // per utterance and the utterance marked failed.
-  int Write(std::string_view line);
+  // per utterance and the utterance marked failed. While the child takes no
+  // input, give_up is asked every few milliseconds: when it says so, the
+  // wait ends with kMbrolaGaveUp, the line perhaps half written, and the
+  // utterance is to be stopped (a key was pressed, say).
+  int Write(std::string_view line, const std::function<bool()>& give_up = {});
   // flush_MBR: ends the utterance's input; its samples all come out now.
   // -1 when there is no child to flush.
   int Flush();

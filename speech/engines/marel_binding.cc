@@ -6,7 +6,8 @@
 // MBROLA one by one, and whatever samples are ready are taken after each
 // line, so that speech starts while the rest is still being made. Samples
 // wait in a queue of ours and go to the wave player as its blocks free up,
-// at every pump of the console. A pending key stops the sentence at once:
+// at every pump of the console, which wakes as soon as MBROLA has samples
+// for us. A pending key stops the sentence at once:
 // MBROLA's child for it is ended and nothing more of it sounds.
 #include <algorithm>
 #include <cstdint>
@@ -73,9 +74,24 @@ class MarelBinding : public EngineBinding {
     speaking_ = true;
     for (size_t i = 0; i < lines.size(); ++i) {
       if (lines[i].empty() && i + 1 < lines.size()) continue;
+      // A key while MBROLA takes no more input (it is slow, or hung) stops
+      // the sentence at once. Feeding waits meanwhile: the synthesizer is
+      // in the middle of a write.
+      int written;
+      {
+        feeding_ = true;
+        const ScopeExit fed([this] { feeding_ = false; });
+        written = synth_.Write(lines[i], [this] { return console_.KeyPending(); });
+      }
+      if (written == kMbrolaGaveUp) {
+        Stop();
+        return true;
+      }
       // A child that failed twice takes no more lines: what it said is kept.
-      if (synth_.Write(lines[i]) < 0) break;
-      Take();
+      if (written < 0) break;
+      // A text longer than the pipe holds is written only as fast as MBROLA
+      // reads it: what it has said meanwhile sounds meanwhile.
+      Feed();
       if (console_.KeyPending()) {
         Stop();
         return true;
@@ -95,6 +111,7 @@ class MarelBinding : public EngineBinding {
     synth_.Stop();
     speaking_ = false;
     ahead_.clear();
+    if (open_) WatchSamples();
     wave_.WaveReset();
   }
 
@@ -111,6 +128,15 @@ class MarelBinding : public EngineBinding {
       }
     }
     if (speaking_ && synth_.Done()) speaking_ = false;
+    WatchSamples();
+  }
+
+  // Has the console's wait end as soon as MBROLA has samples we would take,
+  // and not wait out its time before the first block of a sentence sounds.
+  // Only then: samples left in the pipe would wake every wait at once.
+  void WatchSamples() {
+    const bool wanted = open_ && speaking_ && ahead_.size() < kMostAheadBytes;
+    console_.WatchForHook(pump_hook_, wanted ? synth_.descriptor() : -1);
   }
 
   // Hands the wave player whole blocks while it has room; the last piece of

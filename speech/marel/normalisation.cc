@@ -76,7 +76,7 @@ std::array<std::string, 256> BuildCharNames() {
   fill(48, {"zéro", "um", "dois", "três", "quatro", "cinco", "seis", "séte", "oito", "nóve"});
   fill(58, {"dois pontos", "ponto e vírgula", "menor que", "igual", "maior que", "interrogação",
             "arrôba"});
-  // "c" and "d" begin with a blank, as the Part writes them.
+  // "c" and "d" begin with a blank, as the voice has always written them.
   const std::initializer_list<const char*> letters = {
       "a",   "bê",  " sê", " dê", "é",   "éfe", "jê",    "agá",    "i",      "jóta",
       "cá",  "éle", "ême", "êne", "ó",   "pê",  "quê",   "érre",   "ésse",   "tê",
@@ -85,8 +85,8 @@ std::array<std::string, 256> BuildCharNames() {
   fill('a', letters);
   fill(91, {"abre colchete", "raiz", "fecha colchete", "circunflexo", "sublinhado", "crase"});
   fill(123, {"abre chave", "barra vertical", "fecha chave", "til"});
-  // Mended: the Part leaves the euro sign without a name, so a price in
-  // euros lost its currency; a Portuguese reader says "euro".
+  // Mended: the euro sign had no name, so a price in euros lost its
+  // currency; a Portuguese reader says "euro".
   utf8[128] = "euro";
   fill(161, {"exclamação reversa", "centavos de dólar", "libras", "símbolo de moeda", "iene",
              "barra interrompida", "parágrafo", "trema", "copyright", "ordinal feminino",
@@ -176,7 +176,7 @@ void AddLetterRun(std::string_view text, size_t& i, const AbbreviationTable& abb
   }
   const std::string_view run = text.substr(start, i - start);
 
-  // Mended: the Part looks abbreviations up only before ". ", so "nº" (the
+  // Mended: abbreviations were looked up only before ". ", so "nº" (the
   // sign is no letter) was spelled "êne, ordinal masculino". A run followed by
   // an ordinal sign, with or without a period between, is looked up with it.
   size_t sign = i;
@@ -191,7 +191,7 @@ void AddLetterRun(std::string_view text, size_t& i, const AbbreviationTable& abb
     }
   }
 
-  // The Part expands only before ". ". Mended: any period that closes the
+  // Once expanded only before ". ". Mended: any period that closes the
   // word counts ("Sr.,", "(Av.)", "Dr." ending the text). The period is the
   // abbreviation's and is dropped, except at the end of the text, where it
   // also ends the sentence and keeps the falling intonation of one.
@@ -235,6 +235,184 @@ std::string SpellDigitRun(std::string_view run) {
 bool IsThousandsSeparator(std::string_view text, size_t i) {
   return At(text, i) == '.' && IsDigit(At(text, i + 1)) && IsDigit(At(text, i + 2)) &&
          IsDigit(At(text, i + 3)) && !IsDigit(At(text, i + 4));
+}
+
+// ---------------------------------------------------------------- money, dates, times
+//
+// Read as a Brazilian listener expects them; anything that is not quite one
+// of these shapes, or holds an impossible value, is left to the rules for
+// numbers and symbols, which read it sign by sign as before:
+//
+//   R$ 10,50     "dez reais e cinqüenta centavos"; R$ 1,00 "um real";
+//                R$ 0,50 "cinqüenta centavos"; R$ 2.000.000 "dois milhões
+//                de reais". The blank after R$ may be missing; the cents,
+//                when written, are exactly two digits.
+//   25/12/2026   "vinte e cinco de dezembro de dois mil e vinte e seis";
+//                the first day of a month is "primeiro"; the year has two
+//                or four digits and must be there: "1/2" alone is as often
+//                a fraction or a score as a date. The day must exist in its
+//                month (29/02 only in a leap year).
+//   10:30, 10h30 "dez horas e trinta minutos"; 1:05 "uma hora e cinco
+//                minutos" (hours are feminine); 10:00 and 10h "dez horas";
+//                10h30min as 10h30. Hours 0 to 23, minutes two digits, 00
+//                to 59.
+//
+// Not a time: a colon group inside a longer chain (10:30:15, a verse
+// reference 3:16:2, an address 10:30:ab), a colon or digit or decimal
+// point right before the hours (12.10:30), more digits after the minutes
+// (10:305), or an "h" followed by other letters (10ha). A ratio written like
+// a time (16:10) cannot be told from one and is read as a time.
+
+// How many digits start at text[i].
+size_t DigitsAt(std::string_view text, size_t i) {
+  size_t n = 0;
+  while (IsDigit(At(text, i + n))) ++n;
+  return n;
+}
+
+int64_t ValueOf(std::string_view digits) {
+  int64_t value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+// Whether the number starting at text[i] stands on its own: no digit,
+// colon, slash or decimal point right before it.
+bool StandsAlone(std::string_view text, size_t i) {
+  if (i == 0) return true;
+  const unsigned char before = At(text, i - 1);
+  return !IsDigit(before) && before != ':' && before != '/' && before != '.' && before != ',';
+}
+
+// Whether a number that ended at text[i] really ended there: no further
+// digit, nor a separator with a digit after it.
+bool EndsHere(std::string_view text, size_t i) {
+  const unsigned char c = At(text, i);
+  if (IsDigit(c)) return false;
+  return !((c == ':' || c == '/' || c == '.' || c == ',') && IsDigit(At(text, i + 1)));
+}
+
+// "de" before the unit after a round million ("dois milhões de reais").
+bool EndsInMillions(const std::string& words) {
+  for (const char* scale : {"milhão", "milhões", "bilhão", "bilhões", "trilhão", "trilhões"}) {
+    if (words.ends_with(Ansi(scale))) return true;
+  }
+  return false;
+}
+
+// "um" and "dois" agree with a feminine noun: "uma hora", "vinte e duas horas".
+std::string FeminineWords(int64_t value) {
+  std::string words = CardinalWords(value);
+  if (words.ends_with("um")) return words + "a";
+  if (words.ends_with("dois")) return words.substr(0, words.size() - 4) + "duas";
+  return words;
+}
+
+std::string CountedWords(int64_t value, std::string_view one, std::string_view many) {
+  return (value == 1 ? "um " : CardinalWords(value) + " ") + std::string(value == 1 ? one : many);
+}
+
+// R$ at text[i]: the amount after it in reais and centavos.
+bool AddMoney(std::string_view text, size_t& i, std::string& out) {
+  if (!text.substr(i).starts_with("R$")) return false;
+  size_t at = i + 2;
+  while (At(text, at) == ' ') ++at;
+  size_t lead = DigitsAt(text, at);
+  if (lead == 0) return false;
+  std::string digits(text.substr(at, lead));
+  at += lead;
+  // Thousands separators only after a first group of at most three digits.
+  if (lead <= 3) {
+    while (At(text, at) == '.' && DigitsAt(text, at + 1) == 3) {
+      digits += text.substr(at + 1, 3);
+      at += 4;
+    }
+  }
+  int64_t cents = 0;
+  if (At(text, at) == ',' && IsDigit(At(text, at + 1))) {
+    if (DigitsAt(text, at + 1) != 2) return false;
+    cents = ValueOf(text.substr(at + 1, 2));
+    at += 3;
+  }
+  // More digits than a number holds, or a number that goes on: not money.
+  if (digits.size() > 15 || !EndsHere(text, at)) return false;
+  const int64_t reais = ValueOf(digits);
+
+  std::string words;
+  if (reais > 0 || cents == 0) {
+    words = CardinalWords(reais);
+    if (EndsInMillions(words)) words += " de";
+    words += reais == 1 ? " real" : " reais";
+  }
+  if (cents > 0) {
+    if (!words.empty()) words += " e ";
+    words += CountedWords(cents, "centavo", "centavos");
+  }
+  out += ' ' + words + ' ';
+  i = at;
+  return true;
+}
+
+bool IsLeapYear(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// D/M/YYYY or D/M/YY at text[i] (a digit).
+bool AddDate(std::string_view text, size_t& i, std::string& out) {
+  static const std::array<std::string, 12> months = {
+      "janeiro", "fevereiro", Ansi("março"), "abril",   "maio",     "junho",
+      "julho",   "agosto",    "setembro",    "outubro", "novembro", "dezembro"};
+  const size_t day_digits = DigitsAt(text, i);
+  if (day_digits < 1 || day_digits > 2 || At(text, i + day_digits) != '/') return false;
+  const size_t month_at = i + day_digits + 1;
+  const size_t month_digits = DigitsAt(text, month_at);
+  if (month_digits < 1 || month_digits > 2 || At(text, month_at + month_digits) != '/') return false;
+  const size_t year_at = month_at + month_digits + 1;
+  const size_t year_digits = DigitsAt(text, year_at);
+  if ((year_digits != 2 && year_digits != 4) || !EndsHere(text, year_at + year_digits) ||
+      !StandsAlone(text, i)) {
+    return false;
+  }
+  const int64_t day = ValueOf(text.substr(i, day_digits));
+  const int64_t month = ValueOf(text.substr(month_at, month_digits));
+  const int64_t year = ValueOf(text.substr(year_at, year_digits));
+  constexpr int kDaysIn[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > kDaysIn[month - 1]) return false;
+  // A two-digit year is this century's, for the leap day as for the reader.
+  if (month == 2 && day == 29 && !IsLeapYear(year_digits == 2 ? 2000 + year : year)) return false;
+
+  out += ' ';
+  out += day == 1 ? "primeiro" : CardinalWords(day);
+  out += " de " + months[static_cast<size_t>(month - 1)] + " de " + CardinalWords(year) + ' ';
+  i = year_at + year_digits;
+  return true;
+}
+
+// H:MM, HhMM, HhMMmin or Hh at text[i] (a digit).
+bool AddTime(std::string_view text, size_t& i, std::string& out) {
+  const size_t hour_digits = DigitsAt(text, i);
+  if (hour_digits < 1 || hour_digits > 2 || !StandsAlone(text, i)) return false;
+  const unsigned char mark = At(text, i + hour_digits);
+  if (mark != ':' && mark != 'h') return false;
+  size_t at = i + hour_digits + 1;
+  const size_t minute_digits = DigitsAt(text, at);
+  int64_t minutes = 0;
+  if (minute_digits == 2) {
+    minutes = ValueOf(text.substr(at, 2));
+    at += 2;
+    if (mark == 'h' && text.substr(at).starts_with("min")) at += 3;
+  } else if (mark == ':' || minute_digits != 0) {
+    return false;
+  }
+  if (mark == ':' ? !EndsHere(text, at) : IsMarelLetter(At(text, at)) || IsDigit(At(text, at))) {
+    return false;
+  }
+  const int64_t hours = ValueOf(text.substr(i, hour_digits));
+  if (hours > 23 || minutes > 59) return false;
+
+  out += ' ' + FeminineWords(hours) + (hours == 1 || hours == 0 ? " hora" : " horas");
+  if (minutes > 0) out += " e " + CountedWords(minutes, "minuto", "minutos");
+  out += ' ';
+  i = at;
+  return true;
 }
 
 }  // namespace
@@ -309,7 +487,7 @@ std::string OrdinalWords(int64_t value, OrdinalGender gender, bool plural) {
   std::string result;
   for (std::string& word : words) {
     if (gender == OrdinalGender::kFeminine) word.back() = 'a';
-    // Mended: the Part puts the plural "s" after the last word only
+    // Mended: the plural "s" went after the last word only
     // ("vigésimo primeiros"); every word of an ordinal agrees in number.
     if (plural) word += 's';
     if (!result.empty()) result += ' ';
@@ -375,12 +553,16 @@ std::string Normalise(std::string_view text, const AbbreviationTable& abbreviati
     const unsigned char next = At(text, i + 1);
     if ((c == '-' || c == kEnDash || c == kEmDash) && i > 0 && text[i - 1] == ' ' && next == ' ') {
       // A dash between blanks is a pause. Mended: the typographic dashes
-      // too, which the Part left without a name, so they were lost.
+      // too, which had no name, so they were lost.
       out += ',';
       ++i;
     } else if (c == '-' && IsDigit(next)) {
       out += "menos ";
       ++i;
+    } else if (IsDigit(c) && (AddDate(text, i, out) || AddTime(text, i, out))) {
+      // Read whole, as a date or a time.
+    } else if (c == 'R' && AddMoney(text, i, out)) {
+      // An amount in reais.
     } else if (IsDigit(c)) {
       out += ' ';
       out += NumberToWords(text, i);
@@ -403,8 +585,8 @@ std::string Normalise(std::string_view text, const AbbreviationTable& abbreviati
       out += "... ";
       ++i;
     } else if (c == '.') {
-      // The Part reads a period "ponto" whenever no blank follows it, which
-      // read the full stop at the end of every text aloud. Decided: "ponto"
+      // A period read "ponto" whenever no blank followed it would read the
+      // full stop at the end of every text aloud. Decided: "ponto"
       // only inside a token, before a letter or a digit (a web address, a
       // file name); any other period, and the last one above all, stays the
       // punctuation that ends the sentence's intonation.

@@ -95,7 +95,10 @@ std::string OrdinalWords(int64_t value, OrdinalGender gender, bool plural = fals
 std::string NumberToWords(std::string_view text, size_t& pos);
 
 // Normalise: the text as words and kept punctuation (blank ! ( ) , . : ; ?);
-// blanks may repeat.
+// blanks may repeat. Amounts in reais ("R$ 10,50"), dates ("25/12/2026")
+// and times of day ("10:30", "10h30") are read as a Brazilian listener
+// expects them, when they are well formed and possible (normalisation.cc
+// has the rules); anything else goes to the rules for numbers and symbols.
 std::string Normalise(std::string_view text, const AbbreviationTable& abbreviations);
 
 }  // namespace morventa

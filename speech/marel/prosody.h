@@ -84,9 +84,9 @@ struct ProsodyConfig {
 };
 
 // Loading the prosody file. Returns false when the voice cannot use the file;
-// messages receives, in order, every text the user is to see and hear (the
-// Part's message boxes), Windows-1252, including the ones that do not stop the
-// load (a duration that is not a number). config is replaced only on success.
+// messages receives, in order, every text the user is to see and hear (each
+// shown and spoken as a console line), Windows-1252, including the ones that
+// do not stop the load (a duration that is not a number). config is replaced only on success.
 bool LoadProsody(const std::string& path, ProsodyConfig& config, std::vector<std::string>& messages);
 // The same on the bytes of a file already read.
 bool ParseProsody(std::string_view file_bytes, ProsodyConfig& config,

@@ -4,7 +4,9 @@
 // speech-dispatcher of the test's own for the other kinds.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -271,6 +273,48 @@ TEST_F(MarelEngine, AFaultyProsodyFileIsSaidAndTheConsolesVoiceSpeaks) {
             "fala: Prosódia: palavras chaves ausentes\nletra: 58\nfala: bom dia\nfala: Fim do script\n");
   ASSERT_TRUE(run.wave.valid);
   EXPECT_EQ(run.wave.rate, 11025);
+}
+
+// The synthesizer's children go with the program, however it ends: at the
+// script's end it ends them; killed, it leaves them the end of their input.
+TEST_F(MarelEngine, ItsChildrenGoWithinThreeSecondsOfTheProgramsEnd) {
+  enum class Ending { kScriptEnds, kKilled };
+  for (const Ending ending : {Ending::kScriptEnds, Ending::kKilled}) {
+    SCOPED_TRACE(ending == Ending::kScriptEnds ? "the script ends" : "the program is killed");
+    fs::remove(log_);
+    WriteFile(home_ + "/config/Orbela/Orbela.ini", Ini());
+    WriteFile(home_ + "/fala.q", "fala \"O menino desceu até o rio.\"\nle tecla k\nescreve \"fim\"\n");
+    PlainSession s({QUINTERA_BINARY, home_ + "/fala.q"},
+                   {{"MORVENTA_CONSOLE", "plain"}, {"MORVENTA_AUDIO", "null"}, {"HOME", home_},
+                    {"XDG_CONFIG_HOME", home_ + "/config"}, {"MBROLA_STAND_IN_LOG", log_}},
+                   home_);
+    ASSERT_TRUE(s.WaitUntil(
+        [&] { return fs::exists(log_) && ReadFile(log_).find(";rio") != std::string::npos; }));
+    // The program's children now: the synthesizer waiting for the next
+    // sentence, and any still saying this one.
+    std::vector<int> pidfds;
+    {
+      const std::string pid = std::to_string(s.pid());
+      std::istringstream children(ReadFile("/proc/" + pid + "/task/" + pid + "/children"));
+      for (pid_t child; children >> child;) {
+        pidfds.push_back(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
+        ASSERT_GE(pidfds.back(), 0) << child;
+      }
+    }
+    ASSERT_FALSE(pidfds.empty());
+    if (ending == Ending::kScriptEnds) {
+      s.Send("x");
+      EXPECT_EQ(s.WaitExit(), 0);
+    } else {
+      kill(s.pid(), SIGKILL);
+      EXPECT_EQ(s.WaitExit(), 128 + SIGKILL);
+    }
+    for (const int pidfd : pidfds) {
+      pollfd ended{pidfd, POLLIN, 0};
+      EXPECT_EQ(poll(&ended, 1, 3000), 1) << "a child outlived the program by 3 s";
+      close(pidfd);
+    }
+  }
 }
 
 // A speech-dispatcher of the test's own: its configuration, socket and logs

@@ -25,6 +25,7 @@ class PlainSession {
   PlainSession(const PlainSession&) = delete;
   PlainSession& operator=(const PlainSession&) = delete;
 
+  pid_t pid() const { return pid_; }
   // Everything the program wrote to its standard output so far.
   const std::string& output() const { return output_; }
 

@@ -1,5 +1,8 @@
 #include "console/console_window.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -484,6 +487,32 @@ TEST_F(ConsoleTest, KeyPendingAndWritesPumpTheDisplay) {
   EXPECT_TRUE(console().KeyPending());
   EXPECT_EQ(console().TakeKey(), 'k');
   EXPECT_FALSE(console().KeyPending());
+}
+
+// A hook's descriptor ends the front end's wait when it has input, and only
+// while the hook asks; with no hook asking the front end watches what it
+// watched before (the Braille display's keys, here none).
+TEST_F(ConsoleTest, AHooksDescriptorWakesTheWaitWhileTheHookAsks) {
+  Open();
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const auto wakes = [&] {
+    pollfd watched{log_->watched_fd, POLLIN, 0};
+    return log_->watched_fd >= 0 && poll(&watched, 1, 0) == 1;
+  };
+  const int hook = console().AddPumpHook([] {});
+  console().WatchForHook(hook, pipe_fds[0]);
+  EXPECT_FALSE(wakes());
+  ASSERT_EQ(write(pipe_fds[1], "s", 1), 1);
+  EXPECT_TRUE(wakes());
+  console().WatchForHook(hook, -1);
+  EXPECT_FALSE(wakes());
+  console().WatchForHook(hook, pipe_fds[0]);
+  EXPECT_TRUE(wakes());
+  console().RemovePumpHook(hook);
+  EXPECT_EQ(log_->watched_fd, -1);
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
 }
 
 struct LineCase {

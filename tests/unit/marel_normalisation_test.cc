@@ -190,17 +190,79 @@ TEST(Normalise, SeventeenDigitsAreOneNumberOfSixteenAndOneDigit) {
 
 // ---------------------------------------------------------------- money, dates, times
 
-// The Part has no rules of its own for money, dates or times: they are read
-// by the rules for numbers and symbols, as these cases pin down.
-TEST(Normalise, MoneyDatesAndTimesThroughTheNumberAndSymbolRules) {
+TEST(Normalise, MoneyInReais) {
   const Case cases[] = {
-      {"R$ 10,50", "érre cifrão dez vírgula cinqüenta"},
+      {"R$ 10,50", "dez reais e cinqüenta centavos"},
+      {"R$10,50", "dez reais e cinqüenta centavos"},
+      {"R$ 1,00", "um real"},
+      {"R$ 1", "um real"},
+      {"R$ 0,50", "cinqüenta centavos"},
+      {"R$ 0,01", "um centavo"},
+      {"R$ 0,00", "zero reais"},
+      {"R$ 2,01", "dois reais e um centavo"},
+      {"R$ 1.234,56", "mil e duzentos e trinta e quatro reais e cinqüenta e seis centavos"},
+      {"R$ 2.000.000,00", "dois milhões de reais"},
+      {"R$ 1.500.000", "um milhão e quinhentos mil reais"},
+      {"Custa R$ 5,90.", "Custa cinco reais e noventa centavos ."},
+      // Cents are two digits, and the amount ends where it seems to.
+      {"R$ 10,5", "érre cifrão dez vírgula cinco"},
+      {"R$ 10,505", "érre cifrão dez vírgula quinhentos e cinco"},
+      {"R$ 10.50", "érre cifrão dez ponto cinqüenta"},
+      {"R$", "érre cifrão"},
+      {"R$ x", "érre cifrão xis"},
+      // Other currencies keep their symbols' names.
       {"US$ 3", "US cifrão três"},
       {"€ 20", "euro vinte"},
-      {"£5", "libras cinco"},
-      {"25/12/2026", "vinte e cinco barra doze barra dois mil e vinte e seis"},
-      {"10:30", "dez : trinta"},
-      {"50%", "cinqüenta porcento"},
+  };
+  ExpectHeard(AbbreviationTable(), std::begin(cases), std::end(cases));
+}
+
+TEST(Normalise, DatesWithDayMonthAndYear) {
+  const Case cases[] = {
+      {"25/12/2026", "vinte e cinco de dezembro de dois mil e vinte e seis"},
+      {"Em 01/03/2026.", "Em primeiro de março de dois mil e vinte e seis ."},
+      {"5/7/99", "cinco de julho de noventa e nove"},
+      {"29/02/2024", "vinte e nove de fevereiro de dois mil e vinte e quatro"},
+      {"31/12/1999", "trinta e um de dezembro de mil e novecentos e noventa e nove"},
+      // Impossible days and months stay as written.
+      {"29/02/2026", "vinte e nove barra zero dois barra dois mil e vinte e seis"},
+      {"31/04/2026", "trinta e um barra zero quatro barra dois mil e vinte e seis"},
+      {"12/13/2026", "doze barra treze barra dois mil e vinte e seis"},
+      {"00/12/2026", "zero zero barra doze barra dois mil e vinte e seis"},
+      // Without a year it may be a fraction or a score.
+      {"1/2", "um barra dois"},
+      {"25/12", "vinte e cinco barra doze"},
+      // A year of three or five digits, or a fourth group: no date.
+      {"1/2/202", "um barra dois barra duzentos e dois"},
+      {"1/2/2026/3", "um barra dois barra dois mil e vinte e seis barra três"},
+  };
+  ExpectHeard(AbbreviationTable(), std::begin(cases), std::end(cases));
+}
+
+TEST(Normalise, TimesOfDay) {
+  const Case cases[] = {
+      {"10:30", "dez horas e trinta minutos"},
+      {"10h30", "dez horas e trinta minutos"},
+      {"10h30min", "dez horas e trinta minutos"},
+      {"às 10h.", "às dez horas ."},
+      {"10:00", "dez horas"},
+      {"1:05", "uma hora e cinco minutos"},
+      {"0:01", "zero hora e um minuto"},
+      {"22:21", "vinte e duas horas e vinte e um minutos"},
+      {"21h", "vinte e uma horas"},
+      {"De 8:00 a 12:00,", "De oito horas a doze horas ,"},
+      // Impossible hours or minutes, or minutes not of two digits.
+      {"24:00", "vinte e quatro : zero zero"},
+      {"10:60", "dez : sessenta"},
+      {"10:5", "dez : cinco"},
+      {"10h5", "dez agá cinco"},
+      // More digits, a longer chain, or a number before: not a time.
+      {"10:305", "dez : trezentos e cinco"},
+      {"10:30:15", "dez : trinta : quinze"},
+      {"3:16:2", "três : dezesseis : dois"},
+      {"1.10:30", "um ponto dez : trinta"},
+      // An h that begins a word is no hour.
+      {"10ha", "dez ha"},
   };
   ExpectHeard(AbbreviationTable(), std::begin(cases), std::end(cases));
 }

@@ -423,6 +423,29 @@ TEST_F(MbrolaTest, AWriteToAChildThatTakesNoInputGivesUp) {
   EXPECT_TRUE(Gone(hung));
 }
 
+// A key while the child takes no input ends the wait at once: the child is
+// not given up on (it may only be slow), and stopping the utterance ends it.
+TEST_F(MbrolaTest, AWriteThatWaitsForTheChildAsksWhetherToGiveUp) {
+  UseDatabase("stall-after 2");
+  MbrolaSynth synth({.start = kGenerous, .stall = kGenerous});
+  Open(synth);
+  synth.Reset();
+  ASSERT_EQ(synth.Write("a 10"), 0);
+  ASSERT_EQ(synth.Write("o 10"), 0);
+  const pid_t hung = synth.child_pid();
+  int asked = 0;
+  const auto key_on_third_look = [&asked] { return ++asked == 3; };
+  EXPECT_EQ(synth.Write(";" + std::string(1 << 20, 'x'), key_on_third_look), kMbrolaGaveUp);
+  EXPECT_EQ(asked, 3);
+  EXPECT_FALSE(synth.failed());
+  EXPECT_EQ(synth.child_pid(), hung);
+  synth.Stop();
+  EXPECT_TRUE(Gone(hung));
+  // Never asked while the child takes what it is given.
+  synth.Reset();
+  EXPECT_EQ(synth.Write("a 10", [] { return true; }), 0);
+}
+
 enum class Ending { kClose, kDestroy, kInit, kResetMidSentence };
 
 std::string EndingName(Ending ending) {
