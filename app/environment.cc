@@ -60,6 +60,7 @@ ProgramEnvironment ProgramEnvironment::FromProcess() {
   }
   env.config_home = Variable("XDG_CONFIG_HOME");
   env.search_path = Variable("PATH");
+  env.terminal_window = Variable("WINDOWID");
   return env;
 }
 
@@ -100,6 +101,12 @@ RuntimeOptions RuntimeOptionsFor(const ProgramEnvironment& env,
   options.braille_display = ConnectBrailleDisplay;
   options.commands = &LanguageCommands();
   options.x11_display = env.displays.x11;
+  // On a Wayland desktop an X display (Xwayland) shows only the few programs
+  // that still speak X: windows are neither found nor sent input there.
+  if (!WaylandDisplayAnswers(env.displays.wayland, env.displays.runtime_dir)) {
+    options.window_display = env.displays.x11;
+  }
+  options.terminal_window = std::strtoul(env.terminal_window.c_str(), nullptr, 10);
   for (const auto& p : params) options.params.push_back(BoundaryToAnsi(p));
   return options;
 }

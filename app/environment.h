@@ -20,6 +20,7 @@ struct ProgramEnvironment {
   std::string home;        // HOME, or the account's home when unset
   std::string config_home; // XDG_CONFIG_HOME
   std::string search_path; // PATH, where the clipboard's tools are looked for
+  std::string terminal_window;  // WINDOWID: the X window of the terminal we run in
 
   static ProgramEnvironment FromProcess();
 };

@@ -85,6 +85,8 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   void DelayMs(int ms) override;
   void WaitEvents(int timeout_ms) override;
   KeyQueue& key_queue() { return queue_; }
+  // The front end's own X window; 0 when it has none or does not exist yet.
+  unsigned long DesktopWindowId() const { return front_end_ ? front_end_->DesktopWindowId() : 0; }
 
   int AddPumpHook(std::function<void()> hook) override;
   void RemovePumpHook(int id) override;

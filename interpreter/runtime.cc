@@ -19,6 +19,8 @@ Runtime::Runtime(RuntimeOptions options)
     : SpeakingConsole(std::move(static_cast<SpeakingConsoleOptions&>(options))),
       commands(Required(options.commands)),
       desktop(std::move(options.x11_display)),
+      windows(std::move(options.window_display)),
+      terminal_window(options.terminal_window),
       params(std::move(options.params)) {}
 
 std::string Runtime::HostPath(std::string_view ansi_name) const {

@@ -378,14 +378,15 @@ class WindowFrontEnd : public ConsoleFrontEnd {
 
   std::unique_ptr<Clipboard> MakeClipboard() override { return std::make_unique<SdlClipboard>(); }
 
-  BrailleSeat BrailleDisplaySeat() const override {
-    BrailleSeat seat{BrailleSeat::Kind::kWindow, 0};
+  BrailleSeat BrailleDisplaySeat() const override { return {BrailleSeat::Kind::kWindow, DesktopWindowId()}; }
+
+  unsigned long DesktopWindowId() const override {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (window_ && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
-      seat.window_id = info.info.x11.window;
+      return info.info.x11.window;
     }
-    return seat;
+    return 0;
   }
 
   void WatchDescriptor(int fd) override { watcher_.Watch(fd); }
