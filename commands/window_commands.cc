@@ -314,7 +314,7 @@ AccentedLetter DeadKeyOf(unsigned char byte) {
     std::string_view letters;  // UTF-8
     std::string_view bases;
   };
-  static const std::array<AccentRow, 5> kRows = {{
+  static const std::array<AccentRow, 5> kAccentRows = {{
       {Accent::kGrave, "ÀÈÌÒÙàèìòù", "AEIOUaeiou"},
       {Accent::kAcute, "ÁÉÍÓÚÝáéíóúý", "AEIOUYaeiouy"},
       {Accent::kCircumflex, "ÂÊÎÔÛâêîôû", "AEIOUaeiou"},
@@ -323,7 +323,7 @@ AccentedLetter DeadKeyOf(unsigned char byte) {
   }};
   static const auto kTable = [] {
     std::array<AccentedLetter, 256> table{};
-    for (const auto& row : kRows) {
+    for (const auto& row : kAccentRows) {
       const std::string letters = Ansi(row.letters);
       for (size_t i = 0; i < letters.size(); ++i) {
         table[static_cast<unsigned char>(letters[i])] = {row.accent, static_cast<unsigned char>(row.bases[i])};
