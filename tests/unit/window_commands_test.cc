@@ -64,14 +64,14 @@ TEST_P(KeyCombinationTest, ReadsPrefixesInTheirOrderThenOneKey) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyCombinationTest,
     ::testing::Values(KeyCase{"ctrl+shift+s", true, 'S', 0, true, true, false},
-                      KeyCase{"shift+ctrl+s", false},
+                      KeyCase{"shift+ctrl+s", false, 0, 0, false, false, false},
                       KeyCase{"CTRL+ALT+DEL", true, 46, 0, true, false, true},
                       KeyCase{"#116", true, 116, 0, false, false, false},
                       KeyCase{"ctrl+#13", true, 13, 0, true, false, false},
-                      KeyCase{"#x", false},
+                      KeyCase{"#x", false, 0, 0, false, false, false},
                       KeyCase{"F12", true, 123, 0, false, false, false},
-                      KeyCase{"F13", false},
-                      KeyCase{"CTRL+", false},
+                      KeyCase{"F13", false, 0, 0, false, false, false},
+                      KeyCase{"CTRL+", false, 0, 0, false, false, false},
                       KeyCase{"pagedn", true, 34, 0, false, false, false},
                       KeyCase{"alt+4", true, '4', 0, false, false, true},
                       // A character that is no virtual-key code is its own key.
