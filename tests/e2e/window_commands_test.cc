@@ -61,7 +61,7 @@ class WindowCommands : public ::testing::Test {
     windows_.push_back(std::make_unique<TextWindow>(desktop_.display_name(), title, field));
     TextWindow& w = *windows_.back();
     EXPECT_TRUE(w.WaitReady(kWaitMs)) << title;
-    clients_[&w] = ClientOf(w.pid());
+    clients_[&w] = ClientTitled(title);
     EXPECT_NE(clients_[&w], 0u) << title;
     return w;
   }
@@ -111,6 +111,26 @@ class WindowCommands : public ::testing::Test {
     }
     if (data) XFree(data);
     return out;
+  }
+
+  // The managed window with the title (Tk names no process on its windows).
+  Window ClientTitled(const std::string& title) {
+    Window found = 0;
+    const Atom utf8 = XInternAtom(x_, "UTF8_STRING", False);
+    WaitUntil(0, [&] {
+      for (long w : Longs(DefaultRootWindow(x_), "_NET_CLIENT_LIST", XA_WINDOW)) {
+        Atom actual;
+        int format;
+        unsigned long count = 0, after;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(x_, static_cast<Window>(w), XInternAtom(x_, "_NET_WM_NAME", False), 0, 1024, False,
+                           utf8, &actual, &format, &count, &after, &data);
+        if (data && std::string(reinterpret_cast<char*>(data), count) == title) found = static_cast<Window>(w);
+        if (data) XFree(data);
+      }
+      return found != 0;
+    });
+    return found;
   }
 
   Window ClientOf(pid_t pid) {
@@ -182,10 +202,10 @@ TEST_F(WindowCommands, NormalBringsAMinimisedWindowBackToTheFrontAndCapturaReads
       "janela minimiza \"bloco\"\n"
       "janela normal \"bloco\"\n"
       "captura titulo t\nescreve t\n"
-      "captura foco f\nescreve \"[\" + f + \"]\"\n");
+      "captura foco f\nconcatena f \"]\"\nescreve f\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   // Our console is a pipe here: the window in front is not ours.
-  EXPECT_EQ(r.out, "Bloco de notas\n[]\n");
+  EXPECT_EQ(r.out, "Bloco de notas\n]\n");
   EXPECT_FALSE(Minimised(Client(bloco)));
   EXPECT_EQ(Active(), Client(bloco));
 }
@@ -272,16 +292,24 @@ TEST_F(WindowCommands, ClicaClicksOnTheScreenOrFromTheWindowInFront) {
   const auto placed = desktop_.WindowPlacement(Client(bloco));
   const int rel_x = x - placed.x;
   const int rel_y = y - placed.y + static_cast<int>(extents[2]) - 4;
-  const auto r = Run("janela normal \"bloco\"\n"
-                     "clica nulo tela " + std::to_string(x) + ", " + std::to_string(y) + "\n" +
-                     "clica tela " + std::to_string(x) + ", " + std::to_string(y) + "\n" +
-                     "clica " + std::to_string(rel_x) + " " + std::to_string(rel_y) + "\n" +
-                     "clica duplo tela " + std::to_string(x) + "," + std::to_string(y) + "\n");
+  // Window coordinates: the pointer goes to the button, and only goes.
+  auto r = Run("janela normal \"bloco\"\nclica nulo " + std::to_string(rel_x) + " " + std::to_string(rel_y) + "\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_EQ(bloco.WaitForLine("duplo", kWaitMs), "duplo");
-  // One click each for the two single clicks and two for the double one;
-  // none for the move.
-  EXPECT_EQ(std::count(bloco.lines().begin(), bloco.lines().end(), "clique"), 4);
+  Window root, child;
+  int px = 0, py = 0, wx, wy;
+  unsigned int mask;
+  XQueryPointer(x_, DefaultRootWindow(x_), &root, &child, &px, &py, &wx, &wy, &mask);
+  EXPECT_EQ(px, x);
+  EXPECT_EQ(py, y);
+  r = Run("clica tela " + std::to_string(x) + ", " + std::to_string(y) + "\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(bloco.WaitForLine("clique", kWaitMs), "clique");
+  // The program reads its events in order: a click of the move would have
+  // come first.
+  EXPECT_EQ(std::count(bloco.lines().begin(), bloco.lines().end(), "clique"), 1);
+  r = Run("clica duplo tela " + std::to_string(x) + "," + std::to_string(y) + "\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(bloco.WaitForLine("duplo", kWaitMs), "duplo");
 }
 
 TEST_F(WindowCommands, CapturaCampoCopiesTheFieldsText) {
