@@ -186,30 +186,38 @@ bool ClicaCommand(Runtime& rt, std::string_view args) {
   return args.empty();
 }
 
-bool CapturaCommand(Runtime& rt, std::string_view args) {
-  const std::string word = UpperText(TakeWord(args));
-  const auto variable = TakeVariable(rt, args);
-  if (!variable) return false;
-  std::string text;
+// What CAPTURA reads for its word; empty text for a word it does not know.
+std::string CapturedText(Runtime& rt, std::string_view word) {
   if (word == "TITULO" || word == Ansi("TÍTULO") || word == "ATIVA") {
-    text = rt.desktop.ActiveWindowTitle(kCapturedTitleChars);
-  } else if (word == "FOCO") {
+    return rt.desktop.ActiveWindowTitle(kCapturedTitleChars);
+  }
+  if (word == "FOCO") {
     // The text of our own window while it has the keyboard: its title.
     const unsigned long own = OwnWindowId(rt);
-    if (own != 0 && rt.windows.ActiveWindow() == own) text = rt.desktop.ActiveWindowTitle(kCapturedTitleChars);
-  } else if (word == "CAMPO" && rt.windows.Reachable()) {
+    if (own == 0 || rt.windows.ActiveWindow() != own) return {};
+    return rt.desktop.ActiveWindowTitle(kCapturedTitleChars);
+  }
+  if (word == "CAMPO") {
     // The field's text selected and copied as a user would, then read back
-    // from the clipboard. Without a desktop nothing is copied, and the
-    // clipboard's old text is not the field's.
+    // from the clipboard.
     rt.windows.PressKey(kVirtualHome, {});
     rt.console.DelayMs(kTypingPauseMs);
     rt.windows.PressKey(kVirtualEnd, {.shift = true});
     rt.console.DelayMs(kTypingPauseMs);
     rt.windows.PressKey(kVirtualInsert, {.ctrl = true});
     rt.console.DelayMs(kTypingPauseMs);
-    text = rt.console.ClipboardGet(kFieldRoom);
+    return rt.console.ClipboardGet(kFieldRoom);
   }
-  rt.interp.variables.Slot(*variable) = std::move(text);
+  return {};
+}
+
+bool CapturaCommand(Runtime& rt, std::string_view args) {
+  const std::string word = UpperText(TakeWord(args));
+  const auto variable = TakeVariable(rt, args);
+  if (!variable) return false;
+  // Without a desktop we may act on (none, or Wayland) nothing is read
+  // either: the clipboard's old text is not the field's.
+  rt.interp.variables.Slot(*variable) = rt.windows.Reachable() ? CapturedText(rt, word) : std::string();
   return true;
 }
 

@@ -3,8 +3,13 @@
 // JANELA finds nothing, the rest do nothing, and faulty arguments still fail.
 #include "commands/window_commands.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include "app/environment.h"
 #include "tests/unit/runtime_fixture.h"
 
 namespace morventa::testing {
@@ -142,6 +147,26 @@ TEST(WindowCommandsWithoutDesktop, HandleIsTheTerminalsWindowWhenTheConsoleHasNo
   TestRuntime t([](RuntimeOptions& options) { options.terminal_window = 4242; });
   EXPECT_TRUE(t.Line("handle h"));
   EXPECT_EQ(t.Var("h"), "4242");
+}
+
+// On a Wayland desktop an X display (Xwayland) shows few programs: windows
+// are reached only where X is the desktop itself.
+TEST(WindowDisplay, IsTheXDisplayUnlessAWaylandCompositorAnswers) {
+  const std::string runtime_dir = MakeEmptyDir();
+  ProgramEnvironment env;
+  env.audio = "null";
+  env.displays = {":5", "wayland-9", runtime_dir};
+  EXPECT_EQ(RuntimeOptionsFor(env, {}).window_display, ":5") << "no compositor listens yet";
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string path = runtime_dir + "/wayland-9";
+  path.copy(addr.sun_path, sizeof addr.sun_path - 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(fd, 1), 0);
+  EXPECT_EQ(RuntimeOptionsFor(env, {}).window_display, "");
+  close(fd);
+  std::filesystem::remove_all(runtime_dir);
 }
 
 }  // namespace
