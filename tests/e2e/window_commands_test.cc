@@ -270,6 +270,14 @@ TEST_F(WindowCommands, DigitaWithAmpersandLeavesOutEnter) {
             "enter: Ação já");
 }
 
+TEST_F(WindowCommands, DigitaTypesControlCharactersAsCtrlCombinations) {
+  TextWindow& bloco = Open("Bloco de notas");
+  const auto r = Run("janela normal \"bloco\"\nseja t chr \"#9\"\ndigita t &\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(bloco.WaitForLine("tecla: i ctrl", kWaitMs), "tecla: i ctrl") << ::testing::PrintToString(bloco.lines());
+  EXPECT_EQ(std::count(bloco.lines().begin(), bloco.lines().end(), "tecla: Tab"), 0);
+}
+
 TEST_F(WindowCommands, AcionaPressesNamedKeysCodesAndCombinations) {
   TextWindow& bloco = Open("Bloco de notas");
   const auto r = Run(
