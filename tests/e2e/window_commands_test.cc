@@ -224,6 +224,7 @@ TEST_F(WindowCommands, FechaAsksTheProgramToCloseAndNeverKillsOne) {
   TextWindow& bloco = Open("Bloco de notas");
   // A window whose program takes no close requests: asked, it would be killed.
   const unsigned long plain = desktop_.OpenWindow("Janela crua", 10, 10);
+  ASSERT_NE(ClientTitled("Janela crua"), 0u) << "not managed";
   const auto r = Run("janela fecha \"bloco\"\njanela fecha \"crua\"\ncheca s\nescreve s\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "0\n");
