@@ -168,10 +168,17 @@ void DesktopControl::Connection::Press(KeyStroke stroke, const std::vector<KeyCo
     const KeyCode code = ModifierKey(bit);
     if (code && std::find(down.begin(), down.end(), code) == down.end()) down.push_back(code);
   }
+  // Caps Lock left on by the user would turn the case of every letter typed:
+  // it is let go for the key and locked again after.
+  XkbStateRec state{};
+  XkbGetState(dpy, XkbUseCoreKbd, &state);
+  const bool caps_locked = state.locked_mods & LockMask;
+  if (caps_locked) XkbLockModifiers(dpy, XkbUseCoreKbd, LockMask, 0);
   for (KeyCode code : down) XTestFakeKeyEvent(dpy, code, True, CurrentTime);
   XTestFakeKeyEvent(dpy, stroke.code, True, CurrentTime);
   XTestFakeKeyEvent(dpy, stroke.code, False, CurrentTime);
   for (KeyCode code : down) XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+  if (caps_locked) XkbLockModifiers(dpy, XkbUseCoreKbd, LockMask, LockMask);
   XSync(dpy, False);
 }
 

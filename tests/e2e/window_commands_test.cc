@@ -4,6 +4,7 @@
 // gtest first: Xlib's macros (None, Bool) would change its declarations.
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -269,6 +270,19 @@ TEST_F(WindowCommands, DigitaWithAmpersandLeavesOutEnter) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(bloco.WaitForLine([](const std::string& l) { return l.starts_with("enter: "); }, kWaitMs),
             "enter: Ação já");
+}
+
+TEST_F(WindowCommands, DigitaKeepsTheTextsCaseWithCapsLockOnAndLeavesItOn) {
+  TextWindow& bloco = Open("Bloco de notas");
+  XkbLockModifiers(x_, XkbUseCoreKbd, LockMask, LockMask);
+  XSync(x_, False);
+  const auto r = Run("janela normal \"bloco\"\ndigita \"Bom dia\"\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(bloco.WaitForLine([](const std::string& l) { return l.starts_with("enter: "); }, kWaitMs),
+            "enter: Bom dia");
+  XkbStateRec state{};
+  XkbGetState(x_, XkbUseCoreKbd, &state);
+  EXPECT_TRUE(state.locked_mods & LockMask);
 }
 
 TEST_F(WindowCommands, DigitaTypesControlCharactersAsCtrlCombinations) {
