@@ -9,6 +9,7 @@ const CommandTable& LanguageCommands() {
   static const CommandTable table{
       CoreCommands(),    ConsoleCommands(), MenuCommands(),     ChannelCommands(),
       FileCommands(),    ByteCommands(),    EncodingCommands(), NetworkCommands(),
+      ProgramCommands(),
       WindowCommands(),
   };
   return table;

@@ -14,6 +14,7 @@
 #include "platform/audio/audio_output.h"
 #include "platform/braille/braille_link.h"
 #include "platform/clipboard.h"
+#include "platform/desktop.h"
 #include "platform/front_ends.h"
 #include "platform/signals.h"
 
@@ -41,6 +42,17 @@ constexpr const char* kNoSoundDevice[] = {
     "Escolha outro com MORVENTA_AUDIO (veja o README).",
 };
 
+// The X window of the terminal we run in: the one the terminal names, else
+// the one in front as the program starts, where the user has just typed its
+// name. Watched only when the console has no window of its own.
+unsigned long TerminalWindow(const ProgramEnvironment& env) {
+  char* end = nullptr;
+  const unsigned long named = std::strtoul(env.window_id.c_str(), &end, 10);
+  if (!env.window_id.empty() && *end == '\0' && named != 0) return named;
+  if (env.displays.x11.empty()) return 0;
+  return Desktop(env.displays.x11).ActiveWindowId().value_or(0);
+}
+
 }  // namespace
 
 ProgramEnvironment ProgramEnvironment::FromProcess() {
@@ -60,7 +72,7 @@ ProgramEnvironment ProgramEnvironment::FromProcess() {
   }
   env.config_home = Variable("XDG_CONFIG_HOME");
   env.search_path = Variable("PATH");
-  env.terminal_window = Variable("WINDOWID");
+  env.window_id = Variable("WINDOWID");
   return env;
 }
 
@@ -106,7 +118,7 @@ RuntimeOptions RuntimeOptionsFor(const ProgramEnvironment& env,
   if (!WaylandDisplayAnswers(env.displays.wayland, env.displays.runtime_dir)) {
     options.window_display = env.displays.x11;
   }
-  options.terminal_window = std::strtoul(env.terminal_window.c_str(), nullptr, 10);
+  options.terminal_window = TerminalWindow(env);
   for (const auto& p : params) options.params.push_back(BoundaryToAnsi(p));
   return options;
 }

@@ -20,7 +20,7 @@ struct ProgramEnvironment {
   std::string home;        // HOME, or the account's home when unset
   std::string config_home; // XDG_CONFIG_HOME
   std::string search_path; // PATH, where the clipboard's tools are looked for
-  std::string terminal_window;  // WINDOWID: the X window of the terminal we run in
+  std::string window_id;   // WINDOWID: the terminal's X window, where the terminal names it
 
   static ProgramEnvironment FromProcess();
 };

@@ -195,9 +195,9 @@ bool LeCommand(Runtime& rt, std::string_view args) {
     args = TrimView(args);
     const auto slot = TakeVariable(rt, args);
     if (!slot) return false;
-    // What a program started by the script wrote to its pipe; no program
-    // is started with one yet, so there is nothing to read.
-    rt.interp.variables.Slot(*slot).clear();
+    // What the piped program (EXECUTA with three "&") has written, without
+    // waiting for more.
+    rt.interp.variables.Slot(*slot) = rt.piped_child.TakeWaiting();
     return true;
   } else if (TakeKeyword(args, "MUDO")) {
     mode = LineMode::kQuiet;

@@ -194,7 +194,7 @@ std::string CapturedText(Runtime& rt, std::string_view word) {
   if (word == "FOCO") {
     // The text of our own window while it has the keyboard: its title.
     const unsigned long own = OwnWindowId(rt);
-    if (own == 0 || rt.windows.ActiveWindow() != own) return {};
+    if (own == 0 || !rt.desktop.WindowInFront(own)) return {};
     return rt.desktop.ActiveWindowTitle(kCapturedTitleChars);
   }
   if (word == "CAMPO") {
@@ -344,7 +344,8 @@ AccentedLetter DeadKeyOf(unsigned char byte) {
 
 unsigned long OwnWindowId(Runtime& rt) {
   rt.console.EnsureConsole();
-  if (const unsigned long window = rt.console.DesktopWindowId()) return window;
+  const BrailleSeat seat = rt.console.DesktopSeat();
+  if (seat.kind == BrailleSeat::Kind::kWindow) return seat.window_id;
   return rt.terminal_window;
 }
 

@@ -43,8 +43,9 @@ struct AccentedLetter {
 };
 AccentedLetter DeadKeyOf(unsigned char byte);
 
-// Our own window on the desktop, as HANDLE gives it: the console's window,
-// else the terminal's window (WINDOWID), else 0.
+// Our own window on the desktop, as HANDLE gives it: the console's window
+// (0 on Wayland), else the terminal's window (WINDOWID, or the window in
+// front as the program started), else 0.
 unsigned long OwnWindowId(Runtime& rt);
 
 }  // namespace morventa

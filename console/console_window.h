@@ -85,8 +85,6 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   void DelayMs(int ms) override;
   void WaitEvents(int timeout_ms) override;
   KeyQueue& key_queue() { return queue_; }
-  // The front end's own X window; 0 when it has none or does not exist yet.
-  unsigned long DesktopWindowId() const { return front_end_ ? front_end_->DesktopWindowId() : 0; }
 
   int AddPumpHook(std::function<void()> hook) override;
   void RemovePumpHook(int id) override;
@@ -140,6 +138,10 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   void SetTitle(std::string_view ansi_title);
   const std::string& title() const { return title_; }
   void Show(WindowShow how);
+  // Where the console sits on the desktop: a window of its own (with its X
+  // id, 0 on Wayland), a terminal, or a pipe (kind none); the Braille
+  // display follows the same seat.
+  BrailleSeat DesktopSeat() const { return front_end_ ? front_end_->BrailleDisplaySeat() : BrailleSeat{}; }
 
   // Ends the program at once (throws ConsoleClosed).
   [[noreturn]] void CloseConsole();

@@ -20,8 +20,8 @@ Runtime::Runtime(RuntimeOptions options)
       commands(Required(options.commands)),
       desktop(std::move(options.x11_display)),
       windows(std::move(options.window_display)),
-      terminal_window(options.terminal_window),
-      params(std::move(options.params)) {}
+      params(std::move(options.params)),
+      terminal_window(options.terminal_window) {}
 
 std::string Runtime::HostPath(std::string_view ansi_name) const {
   return morventa::HostPath(ansi_name, config.locations().home_dir);

@@ -19,6 +19,7 @@
 #include "system/byte_file.h"
 #include "system/channels.h"
 #include "system/files.h"
+#include "system/programs.h"
 
 namespace morventa {
 
@@ -31,9 +32,10 @@ struct RuntimeOptions : SpeakingConsoleOptions {
   // The X display whose windows JANELA finds and where DIGITA, ACIONA and
   // CLICA send their input; none when empty (no display, or Wayland).
   std::string window_display;
-  // The terminal's own X window (WINDOWID), for HANDLE; 0 when unknown.
-  unsigned long terminal_window = 0;
   std::vector<std::string> params;  // Windows-1252, as the script sees them
+  // The X window of the terminal the program runs in, which EXECUTA watches
+  // when the console has no window of its own; 0 when unknown.
+  unsigned long terminal_window = 0;
 };
 
 class Runtime : public SpeakingConsole {
@@ -48,7 +50,6 @@ class Runtime : public SpeakingConsole {
   Desktop desktop;
   // Other programs' windows and synthetic input (JANELA, DIGITA, ACIONA ...).
   DesktopControl windows;
-  unsigned long terminal_window = 0;
   std::vector<std::string> params;
   // Status of the last file, network or window operation, read by CHECA.
   int operation_status = 0;
@@ -60,6 +61,10 @@ class Runtime : public SpeakingConsole {
   ChannelTable channels;
   ByteFile byte_file;
   DirectorySearch search;
+  // The program EXECUTA with three "&" started, fed by ENVIACMD and read by
+  // LE CONSOLE; and the terminal's window (see RuntimeOptions).
+  PipedChild piped_child;
+  unsigned long terminal_window;
 
   // A file or directory name from the script as the system wants it.
   std::string HostPath(std::string_view ansi_name) const;

@@ -77,7 +77,6 @@ std::string HandshakeFailureText(TlsLink::Failure why) {
   return Ansi("A conexão segura com o servidor falhou");
 }
 
-constexpr int kNothingYet = SocketConnection::kNothingYet;
 constexpr int kHandshakeSeconds = 30;
 
 // The TLS handshake on the connected non-blocking socket, bounded as a whole: a peer that

@@ -108,4 +108,32 @@ std::optional<WindowFrame> Desktop::ActiveWindowFrame() {
   return WindowFrame{x - left, y - top, left};
 }
 
+std::optional<unsigned long> Desktop::ActiveWindowId() {
+  Connection* c = Connect();
+  if (!c) return std::nullopt;
+  const Window w = c->ActiveWindow();
+  if (w == None) return std::nullopt;
+  return static_cast<unsigned long>(w);
+}
+
+bool Desktop::WindowInFront(unsigned long window) {
+  Connection* c = Connect();
+  if (!c || window == None) return false;
+  const Window active = c->ActiveWindow();
+  if (active == None) return false;
+  const Window root = c->Root();
+  Window w = window;
+  // Up the tree from our window; the active one is met on the way when it
+  // holds ours. A window gone away ends the walk.
+  while (w != None && w != root) {
+    if (w == active) return true;
+    Window root_return = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(c->dpy, w, &root_return, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    w = parent;
+  }
+  return false;
+}
+
 }  // namespace morventa

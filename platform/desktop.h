@@ -47,6 +47,13 @@ class Desktop {
   std::optional<ScreenPoint> PointerPosition();
   // The window in front; none without a display or without such a window.
   std::optional<WindowFrame> ActiveWindowFrame();
+  // The window the window manager says is in front (its X id); none without
+  // a display or without such a window.
+  std::optional<unsigned long> ActiveWindowId();
+  // Whether the window in front is this one or holds it: a terminal names
+  // as its window one inside the top-level window the window manager
+  // activates (xterm's WINDOWID).
+  bool WindowInFront(unsigned long window);
 
  private:
   struct Connection;

@@ -26,6 +26,12 @@ class DesktopLauncher {
   // Opens a file or an address with the program the desktop associates with
   // it (xdg-open).
   bool OpenWithDesktop(const std::string& target);
+  // Opens what a script names, as the desktop's shell would: a program (on
+  // the search path, named by its path, or else in the current directory)
+  // runs with the arguments; an address, or a file or folder that exists,
+  // goes to the desktop's opener without them. False when it is none of
+  // these, or nothing could start.
+  bool Open(const std::string& target, const std::vector<std::string>& args);
 
  private:
   // Collects the programs started earlier that have ended since.

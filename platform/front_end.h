@@ -215,8 +215,6 @@ class ConsoleFrontEnd {
   // Where a Braille display shows this front end; kNone where the user's own
   // screen reader owns the display (a pipe).
   virtual BrailleSeat BrailleDisplaySeat() const { return {}; }
-  // This front end's own X window (HANDLE); 0 when it has none.
-  virtual unsigned long DesktopWindowId() const { return 0; }
   // One more descriptor whose input ends a wait of WaitEvents (the Braille
   // display's keys); -1 watches none.
   virtual void WatchDescriptor(int /*fd*/) {}

@@ -139,6 +139,18 @@ void SetNonBlocking(int fd) {
   if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
+// What a pipe of ours holds now, without waiting: the bytes read, 0 at its
+// end (or when it is closed), -1 with errno (EAGAIN: nothing yet).
+ssize_t ReadNow(int fd, char* buffer, size_t size) {
+  if (fd < 0) return 0;
+  SetNonBlocking(fd);
+  ssize_t n;
+  do {
+    n = read(fd, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
 bool IsExecutableFile(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -262,15 +274,9 @@ ssize_t Process::WriteInput(std::string_view data) {
   return n;
 }
 
-ssize_t Process::ReadOutput(char* buffer, size_t size) {
-  if (output_ < 0) return 0;
-  SetNonBlocking(output_);
-  ssize_t n;
-  do {
-    n = read(output_, buffer, size);
-  } while (n < 0 && errno == EINTR);
-  return n;
-}
+ssize_t Process::ReadOutput(char* buffer, size_t size) { return ReadNow(output_, buffer, size); }
+
+ssize_t Process::ReadErrors(char* buffer, size_t size) { return ReadNow(errors_, buffer, size); }
 
 void Process::CloseInput() { CloseFd(input_); }
 

@@ -71,6 +71,8 @@ class Process {
   // Reads what its output holds now: the bytes read, 0 at its end, or -1 with
   // errno (EAGAIN: nothing yet).
   ssize_t ReadOutput(char* buffer, size_t size);
+  // The same for its error output.
+  ssize_t ReadErrors(char* buffer, size_t size);
   // Ends its input, so that the child sees the end of it.
   void CloseInput();
   // Our ends of the pipes, for poll(2); -1 when there is none or it is closed.

@@ -378,15 +378,14 @@ class WindowFrontEnd : public ConsoleFrontEnd {
 
   std::unique_ptr<Clipboard> MakeClipboard() override { return std::make_unique<SdlClipboard>(); }
 
-  BrailleSeat BrailleDisplaySeat() const override { return {BrailleSeat::Kind::kWindow, DesktopWindowId()}; }
-
-  unsigned long DesktopWindowId() const override {
+  BrailleSeat BrailleDisplaySeat() const override {
+    BrailleSeat seat{BrailleSeat::Kind::kWindow, 0};
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (window_ && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
-      return info.info.x11.window;
+      seat.window_id = info.info.x11.window;
     }
-    return 0;
+    return seat;
   }
 
   void WatchDescriptor(int fd) override { watcher_.Watch(fd); }

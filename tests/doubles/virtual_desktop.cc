@@ -194,6 +194,14 @@ unsigned long VirtualDesktop::OpenWindow(std::string_view utf8_title, int x, int
   return w;
 }
 
+unsigned long VirtualDesktop::OpenChildWindow(unsigned long parent) {
+  Display* d = Dpy(display_);
+  const Window w = XCreateSimpleWindow(d, parent, 0, 0, 100, 50, 0, 0, 0);
+  XMapWindow(d, w);
+  XSync(d, False);
+  return w;
+}
+
 void VirtualDesktop::SetFrameExtents(unsigned long window, int left, int top) {
   Display* d = Dpy(display_);
   const long extents[4] = {left, left, top, left};

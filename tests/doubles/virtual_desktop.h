@@ -40,6 +40,9 @@ class VirtualDesktop {
   // utf8_title goes into _NET_WM_NAME, or only into WM_NAME as Latin-1 when
   // ewmh_name is false (as older programs set it).
   unsigned long OpenWindow(std::string_view utf8_title, int x, int y, bool ewmh_name = true);
+  // A window inside another, as a terminal draws its text in a window
+  // inside its top-level one.
+  unsigned long OpenChildWindow(unsigned long parent);
   // What a window manager would say: the frame around a window (left and
   // top border) and which window is active (0: none).
   void SetFrameExtents(unsigned long window, int left, int top);

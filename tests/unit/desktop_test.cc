@@ -19,6 +19,8 @@ TEST(Desktop, WithoutADisplayThereIsNoWindowAndNoPointer) {
   EXPECT_EQ(desktop.ActiveWindowTitle(249), "");
   EXPECT_FALSE(desktop.PointerPosition().has_value());
   EXPECT_FALSE(desktop.ActiveWindowFrame().has_value());
+  EXPECT_FALSE(desktop.ActiveWindowId().has_value());
+  EXPECT_FALSE(desktop.WindowInFront(1));
 }
 
 class DesktopOnX : public ::testing::Test {
@@ -74,6 +76,32 @@ TEST_F(DesktopOnX, PointerAndFrameOfTheActiveWindow) {
   EXPECT_EQ(frame->left, 96);
   EXPECT_EQ(frame->top, 26);
   EXPECT_EQ(frame->border, 4);
+}
+
+TEST_F(DesktopOnX, TellsWhetherAWindowIsInFront) {
+  const unsigned long terminal = x_.OpenWindow("terminal", 0, 0);
+  const unsigned long text = x_.OpenChildWindow(terminal);
+  const unsigned long editor = x_.OpenWindow("editor", 300, 0);
+  struct Case {
+    unsigned long active;
+    unsigned long window;
+    bool in_front;
+  };
+  const Case cases[] = {
+      {terminal, terminal, true},
+      // A terminal's WINDOWID names the window its text is drawn in.
+      {terminal, text, true},
+      {text, terminal, false},
+      {editor, terminal, false},
+      {editor, text, false},
+      {0, terminal, false},
+      {terminal, 0x7fffff, false},
+  };
+  for (const auto& c : cases) {
+    x_.Activate(c.active);
+    EXPECT_EQ(desktop_.WindowInFront(c.window), c.in_front) << c.active << " " << c.window;
+    EXPECT_EQ(desktop_.ActiveWindowId().value_or(0), c.active);
+  }
 }
 
 TEST_F(DesktopOnX, AnActiveWindowThatIsGoneAnswersNothing) {
