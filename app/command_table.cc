@@ -10,6 +10,7 @@ const CommandTable& LanguageCommands() {
       CoreCommands(),    ConsoleCommands(), MenuCommands(),     ChannelCommands(),
       FileCommands(),    ByteCommands(),    EncodingCommands(), NetworkCommands(),
       ProgramCommands(),
+      WindowCommands(),
   };
   return table;
 }

@@ -113,6 +113,11 @@ RuntimeOptions RuntimeOptionsFor(const ProgramEnvironment& env,
   options.braille_display = ConnectBrailleDisplay;
   options.commands = &LanguageCommands();
   options.x11_display = env.displays.x11;
+  // On a Wayland desktop an X display (Xwayland) shows only the few programs
+  // that still speak X: windows are neither found nor sent input there.
+  if (!WaylandDisplayAnswers(env.displays.wayland, env.displays.runtime_dir)) {
+    options.window_display = env.displays.x11;
+  }
   options.terminal_window = TerminalWindow(env);
   for (const auto& p : params) options.params.push_back(BoundaryToAnsi(p));
   return options;

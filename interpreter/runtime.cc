@@ -19,6 +19,7 @@ Runtime::Runtime(RuntimeOptions options)
     : SpeakingConsole(std::move(static_cast<SpeakingConsoleOptions&>(options))),
       commands(Required(options.commands)),
       desktop(std::move(options.x11_display)),
+      windows(std::move(options.window_display)),
       params(std::move(options.params)),
       terminal_window(options.terminal_window) {}
 

@@ -15,6 +15,7 @@
 #include "interpreter/interpreter_state.h"
 #include "net/socket_channel.h"
 #include "platform/desktop.h"
+#include "platform/windows/desktop_control.h"
 #include "system/byte_file.h"
 #include "system/channels.h"
 #include "system/files.h"
@@ -28,6 +29,9 @@ struct RuntimeOptions : SpeakingConsoleOptions {
   // The X display around the console (ESPERA with a title, LE MOUSE); none
   // when empty.
   std::string x11_display;
+  // The X display whose windows JANELA finds and where DIGITA, ACIONA and
+  // CLICA send their input; none when empty (no display, or Wayland).
+  std::string window_display;
   std::vector<std::string> params;  // Windows-1252, as the script sees them
   // The X window of the terminal the program runs in, which EXECUTA watches
   // when the console has no window of its own; 0 when unknown.
@@ -44,6 +48,8 @@ class Runtime : public SpeakingConsole {
   std::optional<MenuList> menu;
   // The window in front and the mouse pointer (ESPERA, LE MOUSE).
   Desktop desktop;
+  // Other programs' windows and synthetic input (JANELA, DIGITA, ACIONA ...).
+  DesktopControl windows;
   std::vector<std::string> params;
   // Status of the last file, network or window operation, read by CHECA.
   int operation_status = 0;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/text_encoding.h"
+#include "platform/x11_properties.h"
 
 namespace morventa {
 namespace {
@@ -15,42 +15,6 @@ namespace {
 // its title); Xlib's default handler would end the program for that. Failed
 // requests simply answer nothing here.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
-// One property of a window as raw bytes (8-bit formats) or longs (32-bit).
-struct Property {
-  Atom type = None;
-  int format = 0;
-  std::vector<unsigned char> bytes;
-  std::vector<long> longs;
-};
-
-std::optional<Property> ReadProperty(Display* dpy, Window w, Atom name, Atom wanted_type,
-                                     long max_longs) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(dpy, w, name, 0, max_longs, False, wanted_type, &type, &format, &count,
-                         &after, &data) != Success) {
-    return std::nullopt;
-  }
-  if (type == None || !data) {
-    if (data) XFree(data);
-    return std::nullopt;
-  }
-  Property p;
-  p.type = type;
-  p.format = format;
-  if (format == 8) {
-    p.bytes.assign(data, data + count);
-  } else if (format == 32) {
-    // Xlib hands 32-bit items over as longs.
-    const long* items = reinterpret_cast<const long*>(data);
-    p.longs.assign(items, items + count);
-  }
-  XFree(data);
-  return p;
-}
 
 }  // namespace
 
@@ -67,7 +31,7 @@ struct Desktop::Connection {
 
   // The window the window manager says is active; None when it says nothing.
   Window ActiveWindow() {
-    auto p = ReadProperty(dpy, Root(), net_active_window, XA_WINDOW, 1);
+    auto p = ReadXProperty(dpy, Root(), net_active_window, XA_WINDOW, 1);
     if (!p || p->format != 32 || p->longs.empty()) return None;
     return static_cast<Window>(p->longs[0]);
   }
@@ -107,17 +71,7 @@ std::string Desktop::ActiveWindowTitle(size_t max_chars) {
   if (!c) return {};
   const Window w = c->ActiveWindow();
   if (w == None) return {};
-  std::string title;
-  // The EWMH name is UTF-8; older clients only set WM_NAME, mostly Latin-1.
-  if (auto p = ReadProperty(c->dpy, w, c->net_wm_name, c->utf8_string, 1024); p && p->format == 8) {
-    title = Utf8ToAnsi(std::string_view(reinterpret_cast<const char*>(p->bytes.data()), p->bytes.size()));
-  } else if (auto q = ReadProperty(c->dpy, w, XA_WM_NAME, AnyPropertyType, 1024); q && q->format == 8) {
-    const std::string_view raw(reinterpret_cast<const char*>(q->bytes.data()), q->bytes.size());
-    // Latin-1 and Windows-1252 share every printable byte.
-    title = q->type == c->utf8_string ? Utf8ToAnsi(raw) : std::string(raw);
-  }
-  if (title.size() > max_chars) title.resize(max_chars);
-  return title;
+  return XWindowTitle(c->dpy, w, max_chars);
 }
 
 std::optional<ScreenPoint> Desktop::PointerPosition() {
@@ -146,7 +100,7 @@ std::optional<WindowFrame> Desktop::ActiveWindowFrame() {
   // x, y is the window's own top-left corner; the window manager's frame
   // (left, right, top, bottom) lies around it.
   int left = 0, top = 0;
-  if (auto p = ReadProperty(c->dpy, w, c->net_frame_extents, XA_CARDINAL, 4);
+  if (auto p = ReadXProperty(c->dpy, w, c->net_frame_extents, XA_CARDINAL, 4);
       p && p->format == 32 && p->longs.size() == 4) {
     left = static_cast<int>(p->longs[0]);
     top = static_cast<int>(p->longs[2]);
