@@ -10,7 +10,6 @@
 // and speaking counts as going on while any of it is still queued.
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -19,6 +18,7 @@
 #include "base/text_encoding.h"
 #include "base/text_rules.h"
 #include "platform/speech/espeak_library.h"
+#include "speech/engines/engine_samples.h"
 #include "speech/speech_engine.h"
 #include "speech/wave_player.h"
 
@@ -42,7 +42,7 @@ int PortugueseRank(const EngineVoiceInfo& voice) {
 
 class EspeakBinding : public EngineBinding {
  public:
-  EspeakBinding(ConsoleLink& console, WavePlayer& wave) : console_(console), wave_(wave) {}
+  EspeakBinding(ConsoleLink& console, WavePlayer& wave) : console_(console), wave_(wave), ahead_(console, wave) {}
   ~EspeakBinding() override { Close(); }
 
   bool Open(int voice, int rate, int pitch) override {
@@ -58,6 +58,7 @@ class EspeakBinding : public EngineBinding {
     }
     library_->SetRate(rate);
     library_->SetPitch(pitch);
+    ahead_.set_rate(library_->sample_rate());
     pump_hook_ = console_.AddPumpHook([this] { Feed(); });
     return true;
   }
@@ -82,17 +83,14 @@ class EspeakBinding : public EngineBinding {
         static_cast<size_t>(library_->sample_rate()) * 2 * kMaxAheadSeconds;
     const bool ok = library_->Synthesize(AnsiToUtf8(text), [&](std::span<const int16_t> samples) {
       if (abandon_) return false;
-      for (int16_t s : samples) {
-        ahead_.push_back(static_cast<uint8_t>(s & 0xFF));
-        ahead_.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
-      }
+      ahead_.Append(samples.data(), samples.size());
       // KeyPending pumps, and the pump feeds the wave player.
       while (!abandon_) {
         if (console_.KeyPending()) {
           Stop();
           break;
         }
-        if (ahead_.size() < most_ahead) break;
+        if (ahead_.bytes() < most_ahead) break;
         console_.DelayMs(10);
       }
       return !abandon_;
@@ -109,7 +107,7 @@ class EspeakBinding : public EngineBinding {
 
   void Stop() override {
     abandon_ = true;
-    ahead_.clear();
+    ahead_.Clear();
     wave_.WaveReset();
   }
 
@@ -117,36 +115,17 @@ class EspeakBinding : public EngineBinding {
   // Hands the wave player whole blocks while it has room for them; the last
   // piece of a text goes once synthesis has ended.
   void Feed() {
-    if (feeding_ || ahead_.empty()) return;
+    if (feeding_) return;
     const ScopeExit fed([this] { feeding_ = false; });
     feeding_ = true;
-    // The engine's rate is the user's choice: the wave player's shortening
-    // and speeding up are for our recorded sounds.
-    const ScopeExit flags([this, cut = wave_.cut_flag(), fast = wave_.fast_flag()] {
-      wave_.set_cut_flag(cut);
-      wave_.set_fast_flag(fast);
-    });
-    wave_.set_cut_flag(false);
-    wave_.set_fast_flag(false);
-    while (!ahead_.empty() && wave_.queued_blocks() < WavePlayer::kMaxQueued) {
-      if (console_.KeyPending()) {
-        Stop();
-        return;
-      }
-      if (synthesizing_ && ahead_.size() < static_cast<size_t>(WavePlayer::kBlockSize)) return;
-      const size_t n = std::min<size_t>(ahead_.size(), WavePlayer::kBlockSize);
-      block_.assign(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(n));
-      ahead_.erase(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(n));
-      wave_.PlaySamples(block_.data(), block_.size(), library_->sample_rate(), 1, 16);
-    }
+    ahead_.Feed([this] { return synthesizing_; }, [this] { Stop(); });
   }
 
   ConsoleLink& console_;
   WavePlayer& wave_;
   std::unique_ptr<EspeakLibrary> library_;
   int pump_hook_ = 0;
-  std::deque<uint8_t> ahead_;
-  std::vector<uint8_t> block_;
+  EngineSamples ahead_;
   bool synthesizing_ = false;
   bool abandon_ = false;
   bool feeding_ = false;

@@ -11,7 +11,6 @@
 // MBROLA's child for it is ended and nothing more of it sounds.
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +21,7 @@
 #include "base/scope_exit.h"
 #include "base/text_encoding.h"
 #include "platform/speech/mbrola_synth.h"
+#include "speech/engines/engine_samples.h"
 #include "speech/marel/marel_voice.h"
 #include "speech/speech_engine.h"
 #include "speech/wave_player.h"
@@ -39,7 +39,13 @@ class MarelBinding : public EngineBinding {
  public:
   MarelBinding(ConsoleLink& console, WavePlayer& wave, MarelSettings settings,
                std::vector<std::string>& messages)
-      : console_(console), wave_(wave), settings_(std::move(settings)), messages_(messages) {}
+      : console_(console),
+        wave_(wave),
+        settings_(std::move(settings)),
+        messages_(messages),
+        ahead_(console, wave) {
+    ahead_.set_rate(kMbrolaSampleRate);
+  }
   ~MarelBinding() override { Close(); }
 
   bool Open(int /*voice*/, int rate, int pitch) override {
@@ -110,7 +116,7 @@ class MarelBinding : public EngineBinding {
   void Stop() override {
     synth_.Stop();
     speaking_ = false;
-    ahead_.clear();
+    ahead_.Clear();
     if (open_) WatchSamples();
     wave_.WaveReset();
   }
@@ -118,14 +124,10 @@ class MarelBinding : public EngineBinding {
  private:
   // Takes the samples MBROLA has ready, as far as the queue allows.
   void Take() {
-    while (speaking_ && ahead_.size() < kMostAheadBytes) {
+    while (speaking_ && ahead_.bytes() < kMostAheadBytes) {
       const int n = synth_.Read(samples_.data(), static_cast<int>(samples_.size()));
       if (n <= 0) break;
-      for (int i = 0; i < n; ++i) {
-        const auto s = static_cast<uint16_t>(samples_[static_cast<size_t>(i)]);
-        ahead_.push_back(static_cast<uint8_t>(s & 0xFF));
-        ahead_.push_back(static_cast<uint8_t>(s >> 8));
-      }
+      ahead_.Append(samples_.data(), static_cast<size_t>(n));
     }
     if (speaking_ && synth_.Done()) speaking_ = false;
     WatchSamples();
@@ -135,7 +137,7 @@ class MarelBinding : public EngineBinding {
   // and not wait out its time before the first block of a sentence sounds.
   // Only then: samples left in the pipe would wake every wait at once.
   void WatchSamples() {
-    const bool wanted = open_ && speaking_ && ahead_.size() < kMostAheadBytes;
+    const bool wanted = open_ && speaking_ && ahead_.bytes() < kMostAheadBytes;
     console_.WatchForHook(pump_hook_, wanted ? synth_.descriptor() : -1);
   }
 
@@ -146,28 +148,7 @@ class MarelBinding : public EngineBinding {
     const ScopeExit fed([this] { feeding_ = false; });
     feeding_ = true;
     Take();
-    if (ahead_.empty()) return;
-    // MBROLA's samples are heard as made, whatever shortening and speeding
-    // the console's own voice is set to.
-    const ScopeExit flags([this, cut = wave_.cut_flag(), fast = wave_.fast_flag()] {
-      wave_.set_cut_flag(cut);
-      wave_.set_fast_flag(fast);
-    });
-    wave_.set_cut_flag(false);
-    wave_.set_fast_flag(false);
-    while (!ahead_.empty() && wave_.queued_blocks() < WavePlayer::kMaxQueued) {
-      if (console_.KeyPending()) {
-        Stop();
-        return;
-      }
-      if (speaking_ && ahead_.size() < static_cast<size_t>(WavePlayer::kBlockSize)) return;
-      const size_t n = std::min<size_t>(ahead_.size(), WavePlayer::kBlockSize);
-      block_.assign(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(n));
-      ahead_.erase(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(n));
-      if (block_.size() < kShortestPiece) block_.resize(kShortestPiece, 0);
-      wave_.PlaySamples(block_.data(), block_.size(), kMbrolaSampleRate, 1, 16);
-      Take();
-    }
+    ahead_.Feed([this] { return speaking_; }, [this] { Stop(); }, [this] { Take(); }, kShortestPiece);
   }
 
   ConsoleLink& console_;
@@ -181,8 +162,7 @@ class MarelBinding : public EngineBinding {
   bool feeding_ = false;
   int pump_hook_ = 0;
   std::vector<int16_t> samples_ = std::vector<int16_t>(4096);
-  std::deque<uint8_t> ahead_;
-  std::vector<uint8_t> block_;
+  EngineSamples ahead_;
 };
 
 }  // namespace
