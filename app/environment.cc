@@ -106,6 +106,11 @@ RuntimeOptions RuntimeOptionsFor(const ProgramEnvironment& env,
   }
   options.audio = MakeAudioOutput(env.audio);
   options.tone_audio = [audio = env.audio] { return MakeAudioOutput(audio, "tom"); };
+  // Media files reach the sound device through the desktop's sound server,
+  // which mixes them with everything else; only a capture or silence needs
+  // the sound to come to us.
+  options.media_sound_server = SelectsSoundDevice(env.audio);
+  options.media_audio = [audio = env.audio] { return MakeAudioOutput(audio, "midia"); };
   options.search_path = env.search_path;
   // Any other value speaks: a mistyped one must not leave the user in silence.
   options.voice_off = env.voice == "off";

@@ -19,6 +19,7 @@
 #include "system/byte_file.h"
 #include "system/channels.h"
 #include "system/files.h"
+#include "system/media_control.h"
 #include "system/programs.h"
 
 namespace morventa {
@@ -36,6 +37,10 @@ struct RuntimeOptions : SpeakingConsoleOptions {
   // The X window of the terminal the program runs in, which EXECUTA watches
   // when the console has no window of its own; 0 when unknown.
   unsigned long terminal_window = 0;
+  // Where media files (TOCA, MCI) play: the desktop's sound server, or else
+  // the output media_audio makes (none when empty: quiet).
+  bool media_sound_server = false;
+  MediaControl::OutputFactory media_audio;
 };
 
 class Runtime : public SpeakingConsole {
@@ -51,6 +56,8 @@ class Runtime : public SpeakingConsole {
   // Other programs' windows and synthetic input (JANELA, DIGITA, ACIONA ...).
   DesktopControl windows;
   std::vector<std::string> params;
+  // The media files TOCA and MCI opened, by alias.
+  MediaControl media;
   // Status of the last file, network or window operation, read by CHECA.
   int operation_status = 0;
   // What CONECTA and ATIVASSL share for the whole run. Declared before the

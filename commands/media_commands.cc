@@ -1,0 +1,130 @@
+// The multimedia commands: tones and recorded messages through the program's
+// own sound output, media files through the media-control commands.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/text_rules.h"
+#include "commands/commands.h"
+#include "interpreter/runtime.h"
+#include "interpreter/variables.h"
+#include "system/host_paths.h"
+
+namespace morventa {
+namespace {
+
+constexpr int kToneRate = 44100;  // the highest frequency allowed, 20 kHz, stays below half of it
+constexpr int kToneLimit = 20000;
+constexpr int kFadeMs = 5;         // a square start or end of the wave clicks
+
+// One tone as 16-bit mono samples. A frequency of 0 is a rest: silence for
+// the duration, which keeps a script's rhythm.
+std::vector<uint8_t> ToneSamples(int frequency, int duration_ms) {
+  const int64_t count = int64_t{kToneRate} * duration_ms / 1000;
+  const int64_t fade = std::min<int64_t>(int64_t{kToneRate} * kFadeMs / 1000, count / 2);
+  std::vector<uint8_t> bytes(static_cast<size_t>(count) * 2);
+  const double step = 2 * std::numbers::pi * frequency / kToneRate;
+  for (int64_t i = 0; i < count && frequency > 0; ++i) {
+    double gain = 0.5;
+    if (i < fade) gain *= static_cast<double>(i) / fade;
+    if (count - 1 - i < fade) gain *= static_cast<double>(count - 1 - i) / fade;
+    const auto sample = static_cast<int16_t>(std::lround(gain * 32767 * std::sin(step * i)));
+    bytes[2 * i] = static_cast<uint8_t>(sample & 0xff);
+    bytes[2 * i + 1] = static_cast<uint8_t>((sample >> 8) & 0xff);
+  }
+  return bytes;
+}
+
+bool AlarmeCommand(Runtime& rt, std::string_view args) {
+  if (args.empty()) return false;
+  int32_t frequency, duration;
+  if (!EvaluateInteger(rt, args, frequency)) return false;
+  args = TrimView(args);
+  if (!EvaluateInteger(rt, args, duration)) return false;
+  if (frequency < 0 || frequency > kToneLimit || duration < 0 || duration > kToneLimit) {
+    return false;
+  }
+  if (duration == 0) return true;
+  // The tone blocks the script, as a beep always has; a key still ends it
+  // early, and stays queued for the script to read.
+  WavePlayer& wave = rt.speech.wave_player();
+  const std::vector<uint8_t> samples = ToneSamples(frequency, duration);
+  if (wave.PlaySamples(samples.data(), samples.size(), kToneRate, 1, 16) != kAudioOk) return true;
+  while (wave.WaveBusy()) rt.console.WaitEvents(10);
+  return true;
+}
+
+bool MensagemCommand(Runtime& rt, std::string_view args) {
+  std::string name;
+  if (!EvaluateValue(rt, args, name)) return false;
+  const size_t slash = name.rfind('/');
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) name += ".wav";
+  // A message that cannot be played is not the script's failure: the
+  // recordings are the user's, and may be missing.
+  rt.speech.wave_player().PlayWaveFile(ScriptName(FindIgnoringCase(rt.HostPath(name))));
+  return true;
+}
+
+// How a "play ... wait" waits: the console stays alive, and a key ends it.
+bool WaitStep(Runtime& rt) {
+  rt.console.DelayMs(50);
+  return !rt.console.KeyPending();
+}
+
+std::string SendMedia(Runtime& rt, std::string_view command) {
+  return rt.media.Send(command, [&rt] { return WaitStep(rt); });
+}
+
+bool MciCommand(Runtime& rt, std::string_view args) {
+  const auto variable = TakeVariable(rt, args);
+  if (!variable) return false;
+  std::string command;
+  if (!EvaluateValue(rt, args, command) || !TrimView(args).empty()) return false;
+  std::string reply = SendMedia(rt, command);
+  // Scripts have always read the reply from a buffer of 1,024 bytes.
+  if (reply.size() > 1023) reply.resize(1023);
+  rt.interp.variables.Slot(*variable) = std::move(reply);
+  return true;
+}
+
+bool TocaCommand(Runtime& rt, std::string_view args) {
+  const bool background = TakeQuietSuffix(args);
+  std::string name;
+  if (!EvaluateValue(rt, args, name) || !TrimView(args).empty()) return false;
+  // Quoted, so that a name with blanks is still one file.
+  const std::string file = "\"" + name + "\"";
+  if (background) {
+    SendMedia(rt, "play " + file);
+    return true;
+  }
+  SendMedia(rt, "open " + file + " alias myfile");
+  SendMedia(rt, "play myfile");
+  for (;;) {
+    rt.console.DelayMs(100);
+    const std::string mode = SendMedia(rt, "status myfile mode");
+    if (rt.console.KeyPending() || mode != "playing") break;
+  }
+  // The key that stopped the sound has done its work.
+  while (rt.console.KeyPending()) rt.console.TakeKey();
+  SendMedia(rt, "stop myfile");
+  SendMedia(rt, "close myfile");
+  return true;
+}
+
+constexpr Command kMediaCommands[] = {
+    {"ALARME", AlarmeCommand},
+    {"MENSAGEM", MensagemCommand},
+    {"MCI", MciCommand},
+    {"TOCA", TocaCommand},
+};
+
+}  // namespace
+
+std::span<const Command> MediaCommands() { return kMediaCommands; }
+
+}  // namespace morventa
