@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <span>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +72,82 @@ bool MensagemCommand(Runtime& rt, std::string_view args) {
   return true;
 }
 
+// A MIDI short message: the status byte, then the data bytes above it.
+constexpr uint32_t ShortMessage(int status, int first, int second = 0) {
+  return static_cast<uint32_t>(status) | static_cast<uint32_t>(first) << 8 |
+         static_cast<uint32_t>(second) << 16;
+}
+
+constexpr int kNoteOn = 144;
+constexpr int kProgramChange = 192;
+
+// Reads the numbers of a MIDI operation, each in its range; nothing may
+// follow the last.
+bool MidiNumbers(Runtime& rt, std::string_view args, std::span<int> values,
+                 std::span<const std::pair<int, int>> ranges) {
+  for (size_t i = 0; i < values.size(); ++i) {
+    args = TrimView(args);
+    int32_t value;
+    if (!EvaluateInteger(rt, args, value) || value < ranges[i].first || value > ranges[i].second) {
+      return false;
+    }
+    values[i] = value;
+  }
+  return TrimView(args).empty();
+}
+
+bool MidiCommand(Runtime& rt, std::string_view args) {
+  args = TrimView(args);
+  if (args.empty()) return false;
+  const std::string text = UpperText(args);
+  if (text == "INICIA") {
+    if (rt.midi) return false;
+    rt.midi = MidiSynth::Open(rt.sound_font, rt.midi_audio());
+    if (!rt.midi) return false;
+    rt.midi->SendShortMessage(255);
+    rt.midi->SendShortMessage(63);
+    return true;
+  }
+  if (!rt.midi) return false;
+  if (text == "TERMINA") {
+    rt.midi.reset();
+    return true;
+  }
+  if (text == "PANE") {
+    for (int channel = 0; channel < 16; ++channel) {
+      for (int note = 0; note < 128; ++note) rt.midi->SendShortMessage(ShortMessage(kNoteOn + channel, note));
+    }
+    return true;
+  }
+  const std::string operation = text.substr(0, 2);
+  const std::string_view rest = TrimView(text.size() > 2 ? std::string_view(text).substr(2) : "");
+  if (rest.empty()) return false;
+  constexpr std::pair<int, int> kChannel{1, 16}, kByte{0, 127};
+  int values[3] = {};
+  if (operation == "NL") {
+    const std::pair<int, int> ranges[] = {kChannel, kByte, kByte};
+    if (!MidiNumbers(rt, rest, values, ranges)) return false;
+    rt.midi->SendShortMessage(ShortMessage(kNoteOn + values[0] - 1, values[1], values[2]));
+    return true;
+  }
+  if (operation == "ND") {
+    const std::pair<int, int> ranges[] = {kChannel, kByte};
+    if (!MidiNumbers(rt, rest, std::span(values, 2), ranges)) return false;
+    rt.midi->SendShortMessage(ShortMessage(kNoteOn + values[0] - 1, values[1]));
+    return true;
+  }
+  if (operation == "TT") {
+    const std::pair<int, int> ranges[] = {kChannel, kByte};
+    if (!MidiNumbers(rt, rest, std::span(values, 2), ranges)) return false;
+    if (!rt.midi->SendShortMessage(ShortMessage(kProgramChange + values[0] - 1, values[1]))) {
+      // Shown and spoken: the user hears why the instrument did not change.
+      rt.WriteLineSpoken("erro em ProgramChange");
+    }
+    return true;
+  }
+  return false;
+}
+
 // How a "play ... wait" waits: the console stays alive, and a key ends it.
 bool WaitStep(Runtime& rt) {
   rt.console.DelayMs(50);
@@ -117,6 +195,7 @@ bool TocaCommand(Runtime& rt, std::string_view args) {
 }
 
 constexpr Command kMediaCommands[] = {
+    {"MIDI", MidiCommand},
     {"ALARME", AlarmeCommand},
     {"MENSAGEM", MensagemCommand},
     {"MCI", MciCommand},

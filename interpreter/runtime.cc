@@ -28,6 +28,9 @@ Runtime::Runtime(RuntimeOptions options)
       windows(std::move(options.window_display)),
       params(std::move(options.params)),
       media(MediaOutput(options), config.locations().home_dir),
+      sound_font(std::move(options.sound_font)),
+      midi_audio(options.midi_audio ? std::move(options.midi_audio)
+                                    : [] { return MakeNullAudioOutput(); }),
       terminal_window(options.terminal_window) {}
 
 std::string Runtime::HostPath(std::string_view ansi_name) const {

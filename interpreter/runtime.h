@@ -15,6 +15,7 @@
 #include "interpreter/interpreter_state.h"
 #include "net/socket_channel.h"
 #include "platform/desktop.h"
+#include "platform/media/midi_synth.h"
 #include "platform/windows/desktop_control.h"
 #include "system/byte_file.h"
 #include "system/channels.h"
@@ -41,6 +42,10 @@ struct RuntimeOptions : SpeakingConsoleOptions {
   // the output media_audio makes (none when empty: quiet).
   bool media_sound_server = false;
   MediaControl::OutputFactory media_audio;
+  // The General MIDI sound font of MIDI INICIA, and the output its notes
+  // play through (none when empty: quiet).
+  std::string sound_font;
+  MediaControl::OutputFactory midi_audio;
 };
 
 class Runtime : public SpeakingConsole {
@@ -58,6 +63,10 @@ class Runtime : public SpeakingConsole {
   std::vector<std::string> params;
   // The media files TOCA and MCI opened, by alias.
   MediaControl media;
+  // The MIDI output, from MIDI INICIA to MIDI TERMINA.
+  std::string sound_font;
+  MediaControl::OutputFactory midi_audio;
+  std::unique_ptr<MidiSynth> midi;
   // Status of the last file, network or window operation, read by CHECA.
   int operation_status = 0;
   // What CONECTA and ATIVASSL share for the whole run. Declared before the
