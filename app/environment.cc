@@ -129,7 +129,7 @@ RuntimeOptions RuntimeOptionsFor(const ProgramEnvironment& env,
   options.media_sound_server = SelectsSoundDevice(env.audio);
   options.media_audio = [audio = env.audio] { return MakeAudioOutput(audio, "midia"); };
   options.sound_font = GeneralMidiFont();
-  options.midi_audio = [audio = env.audio] { return MakeAudioOutput(audio, "midi"); };
+  options.midi_audio = [audio = env.audio] { return MakeAudioOutput(audio, "notas"); };
   options.search_path = env.search_path;
   // Any other value speaks: a mistyped one must not leave the user in silence.
   options.voice_off = env.voice == "off";

@@ -1,6 +1,6 @@
 // The multimedia commands in the real program: with a capture asked for, the
-// tones and recordings land in it, and media files in the capture's own
-// stream beside it.
+// tones and recordings land in it, media files and MIDI notes in streams of
+// their own beside it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,6 +39,10 @@ TEST(Media, TonesAndMediaFilesAreHeardInTheCapture) {
             "alarme 440 100\n"
             "toca \"" + home + "/MUSICA.WAV\"\n"
             "mci r \"status musica mode\"\n"
+            "midi inicia\n"
+            "midi nl 1 69 100\n"
+            "espera ms 200\n"
+            "midi termina\n"
             "escreve \"fim\" r\n");
   const auto r = RunProgram({QUINTERA_BINARY, home + "/som.q"}, "",
                             {{"MORVENTA_CONSOLE", "plain"},
@@ -52,6 +56,8 @@ TEST(Media, TonesAndMediaFilesAreHeardInTheCapture) {
   // A tenth of a second of the tone, 16-bit mono at 44,100 samples a second.
   EXPECT_EQ(DataBytes(ReadFile(home + "/saida.wav")), 4410u * 2);
   EXPECT_EQ(DataBytes(ReadFile(home + "/saida.midia.wav")), 4410u * 4);
+  // The notes, from the system's General MIDI font, in a stream of their own.
+  EXPECT_GT(DataBytes(ReadFile(home + "/saida.notas.wav")), 44100u * 4 / 10);
   std::filesystem::remove_all(home);
 }
 
