@@ -194,12 +194,41 @@ bool TocaCommand(Runtime& rt, std::string_view args) {
   return true;
 }
 
+// A picture over the console's text, or none. The picture is decoded in
+// every front end, so a script finds a broken file the same way everywhere;
+// only the window shows it.
+bool ImagemCommand(Runtime& rt, std::string_view args) {
+  args = TrimView(args);
+  if (args.empty()) {
+    rt.console.PictureClear();
+    return true;
+  }
+  const bool quiet = TakeQuietSuffix(args);
+  std::string name;
+  int32_t x = 0, y = 0;
+  if (!args.empty()) {
+    if (!EvaluateValue(rt, args, name)) return false;
+    args = TrimView(args);
+    if (!args.empty()) {
+      if (!EvaluateInteger(rt, args, x)) return false;
+      args = TrimView(args);
+      if (!EvaluateInteger(rt, args, y) || !TrimView(args).empty()) return false;
+    }
+  }
+  rt.console.PictureClear();
+  if (TrimView(name).empty()) return true;
+  if (!rt.console.PictureLoad(TrimView(name))) return quiet;
+  rt.console.PictureShow(x, y);
+  return true;
+}
+
 constexpr Command kMediaCommands[] = {
     {"MIDI", MidiCommand},
     {"ALARME", AlarmeCommand},
     {"MENSAGEM", MensagemCommand},
     {"MCI", MciCommand},
     {"TOCA", TocaCommand},
+    {"IMAGEM", ImagemCommand},
 };
 
 }  // namespace
