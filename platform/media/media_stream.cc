@@ -35,6 +35,10 @@ constexpr guint kPlayAudio = 1 << 1;
 // Local files preroll in a moment; the bound only keeps a broken decoder
 // from holding the script for ever.
 constexpr GstClockTime kPrerollLimit = 10 * GST_SECOND;
+// How long an open waits for a length the file does not state: a file of
+// sound too short to estimate one is taken as having none.
+constexpr int kLengthTries = 25;
+constexpr int kLengthStepMs = 20;
 
 bool GstReady() {
   static const bool ready = gst_init_check(nullptr, nullptr, nullptr);
@@ -94,6 +98,17 @@ struct MediaStream::Pipeline {
     }
     if (bus) gst_object_unref(bus);
   }
+  // The length in milliseconds once the file tells it. Some files do not
+  // at once: an MP3 without a frame index has its length estimated from the
+  // first frames' bit rate, a moment after the pipeline has prerolled.
+  int64_t Length() {
+    if (length > 0) return length;
+    gint64 duration = 0;
+    if (gst_element_query_duration(playbin, GST_FORMAT_TIME, &duration) && duration > 0) {
+      length = duration / GST_MSECOND;
+    }
+    return length;
+  }
   bool Settle() const {
     return gst_element_get_state(playbin, nullptr, nullptr, kPrerollLimit) ==
            GST_STATE_CHANGE_SUCCESS;
@@ -128,9 +143,8 @@ std::unique_ptr<MediaStream> MediaStream::Open(const std::string& path, MediaSou
       !pipeline->Settle()) {
     return nullptr;
   }
-  gint64 duration = 0;
-  if (gst_element_query_duration(pipeline->playbin, GST_FORMAT_TIME, &duration) && duration > 0) {
-    pipeline->length = duration / GST_MSECOND;
+  for (int tries = 0; pipeline->Length() == 0 && tries < kLengthTries; ++tries) {
+    g_usleep(kLengthStepMs * 1000);
   }
   return std::unique_ptr<MediaStream>(new MediaStream(std::move(pipeline)));
 }
@@ -152,8 +166,8 @@ void MediaStream::TakeMessages() {
 }
 
 bool MediaStream::MoveTo(int64_t position, std::optional<int64_t> to) {
-  position = std::clamp<int64_t>(position, 0, pipeline_->length);
-  const gint64 stop = to ? std::clamp<int64_t>(*to, position, pipeline_->length) * GST_MSECOND
+  position = std::clamp<int64_t>(position, 0, pipeline_->Length());
+  const gint64 stop = to ? std::clamp<int64_t>(*to, position, pipeline_->Length()) * GST_MSECOND
                          : static_cast<gint64>(GST_CLOCK_TIME_NONE);
   const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
   if (!gst_element_seek(pipeline_->playbin, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
@@ -209,7 +223,7 @@ bool MediaStream::Stop() {
 
 bool MediaStream::Seek(int64_t position) {
   Stop();
-  if (position >= pipeline_->length) {
+  if (position >= pipeline_->Length()) {
     // Nothing is left to preroll at the very end; the next play starts over.
     at_end_ = true;
     return pipeline_->Settle();
@@ -224,15 +238,15 @@ MediaStream::Mode MediaStream::mode() {
 
 int64_t MediaStream::position() {
   TakeMessages();
-  if (at_end_) return pipeline_->length;
+  if (at_end_) return pipeline_->Length();
   gint64 position = 0;
   if (!gst_element_query_position(pipeline_->playbin, GST_FORMAT_TIME, &position) ||
       position < 0) {
     return 0;
   }
-  return std::min<int64_t>(position / GST_MSECOND, pipeline_->length);
+  return std::min<int64_t>(position / GST_MSECOND, pipeline_->Length());
 }
 
-int64_t MediaStream::length() { return pipeline_->length; }
+int64_t MediaStream::length() { return pipeline_->Length(); }
 
 }  // namespace morventa

@@ -104,22 +104,41 @@ TEST_F(MediaControlTest, PlayFromToPlaysThatStretch) {
   EXPECT_TRUE(wave.data == Bytes(whole.begin() + 4410 * 4, whole.begin() + 13230 * 4));
 }
 
-TEST_F(MediaControlTest, AnOggVorbisFileHasItsLength) {
-  const std::string file = Path("som.ogg");
-  const ProgramResult made = RunProgram(
-      {"/usr/bin/gst-launch-1.0", "-q", "audiotestsrc", "num-buffers=43", "samplesperbuffer=1024",
-       "!", "audio/x-raw,rate=44100,channels=1", "!", "vorbisenc", "!", "oggmux", "!", "filesink",
-       "location=" + file},
-      "", {}, t_.dir());
-  ASSERT_EQ(made.status, 0) << made.err;
-  Mci("open " + file + " alias o");
-  EXPECT_EQ(Mci("status o mode"), "stopped");
-  const int length = std::atoi(Mci("status o length").c_str());
-  EXPECT_NEAR(length, 1000, 20);
-  Mci("play o wait");
-  EXPECT_EQ(Mci("status o mode"), "stopped");
-  const Wave wave = Captured();
-  EXPECT_NEAR(static_cast<double>(wave.data.size()) / (wave.rate * wave.channels * 2), 1.0, 0.03);
+TEST_F(MediaControlTest, CompressedFilesHaveTheirLengthAndPlayWhole) {
+  // One second of tone in each format scripts play, encoded as a user's
+  // programs would.
+  struct Format {
+    const char* name;
+    std::vector<std::string> encoder;
+  };
+  const Format formats[] = {
+      {"som.ogg", {"vorbisenc", "!", "oggmux"}},
+      {"som.flac", {"flacenc"}},
+      {"som.mp3", {"lamemp3enc", "!", "id3v2mux"}},
+  };
+  for (const auto& format : formats) {
+    const std::string file = Path(format.name);
+    std::vector<std::string> command = {"/usr/bin/gst-launch-1.0", "-q", "audiotestsrc", "num-buffers=43",
+                                        "samplesperbuffer=1024", "!", "audio/x-raw,rate=44100,channels=1", "!"};
+    command.insert(command.end(), format.encoder.begin(), format.encoder.end());
+    command.insert(command.end(), {"!", "filesink", "location=" + file});
+    const ProgramResult made = RunProgram(command, "", {}, t_.dir());
+    ASSERT_EQ(made.status, 0) << format.name << ": " << made.err;
+    Mci("open " + file + " alias o");
+    EXPECT_EQ(Mci("status o mode"), "stopped") << format.name;
+    const int length = std::atoi(Mci("status o length").c_str());
+    // MP3 pads the end of its last frame.
+    EXPECT_NEAR(length, 1000, 60) << format.name;
+    // One output serves every file played: this file's sound is what it grew by.
+    const Wave before = Captured();
+    const size_t heard_before = before.valid ? before.data.size() : 0;
+    Mci("play o wait");
+    EXPECT_EQ(Mci("status o mode"), "stopped") << format.name;
+    const Wave wave = Captured();
+    EXPECT_NEAR(static_cast<double>(wave.data.size() - heard_before) / (wave.rate * wave.channels * 2), 1.0, 0.06)
+        << format.name;
+    Mci("close o");
+  }
 }
 
 TEST_F(MediaControlTest, FailuresAnswerNothing) {
