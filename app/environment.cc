@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "app/command_table.h"
@@ -88,6 +89,22 @@ ConfigLocations LocationsFor(const ProgramEnvironment& env) {
   return loc;
 }
 
+namespace {
+
+// The General MIDI sound font the system's packages installed; empty when
+// none is, and MIDI INICIA then fails as it would without a MIDI device.
+std::string GeneralMidiFont() {
+  const char* const kFonts[] = {"/usr/share/sounds/sf2/default-GM.sf2",
+                                "/usr/share/sounds/sf2/FluidR3_GM.sf2"};
+  for (const char* font : kFonts) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(font, error)) return font;
+  }
+  return {};
+}
+
+}  // namespace
+
 RuntimeOptions RuntimeOptionsFor(const ProgramEnvironment& env,
                                  const std::vector<std::string>& params) {
   RuntimeOptions options;
@@ -106,6 +123,13 @@ RuntimeOptions RuntimeOptionsFor(const ProgramEnvironment& env,
   }
   options.audio = MakeAudioOutput(env.audio);
   options.tone_audio = [audio = env.audio] { return MakeAudioOutput(audio, "tom"); };
+  // Media files reach the sound device through the desktop's sound server,
+  // which mixes them with everything else; only a capture or silence needs
+  // the sound to come to us.
+  options.media_sound_server = SelectsSoundDevice(env.audio);
+  options.media_audio = [audio = env.audio] { return MakeAudioOutput(audio, "midia"); };
+  options.sound_font = GeneralMidiFont();
+  options.midi_audio = [audio = env.audio] { return MakeAudioOutput(audio, "notas"); };
   options.search_path = env.search_path;
   // Any other value speaks: a mistyped one must not leave the user in silence.
   options.voice_off = env.voice == "off";

@@ -522,9 +522,8 @@ void ConsoleWindow::MagnifierHide() {
 bool ConsoleWindow::PictureLoad(std::string_view ansi_file) {
   EnsureConsole();
   Picture picture;
-  if (!LoadBmpPicture(HostPath(ansi_file, config_.locations().home_dir), &picture)) return false;
+  if (!LoadPicture(HostPath(ansi_file, config_.locations().home_dir), &picture)) return false;
   picture_ = std::move(picture);
-  if (front_end_) front_end_->ShowPicture(*picture_, 0, 0);
   return true;
 }
 
@@ -532,6 +531,8 @@ void ConsoleWindow::PictureShow(int x, int y) {
   EnsureConsole();
   if (!picture_) return;
   if (front_end_) front_end_->ShowPicture(*picture_, x, y);
+  // Shown now, not at the script's next wait: it may compute for a while.
+  KeyPending();
 }
 
 void ConsoleWindow::PictureClear() {

@@ -115,8 +115,8 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   bool magnifier_at_bottom() const { return magnifier_shown_ && magnifier_shown_->at_bottom; }
 
   // One picture over the text. A load replaces the picture only when the
-  // file is a BMP the loader takes, and puts it at 0, 0; positions are window
-  // pixels.
+  // file is a BMP or JPEG the loader takes, and shows nothing until
+  // PictureShow puts it somewhere; positions are window pixels.
   bool PictureLoad(std::string_view ansi_file);
   void PictureShow(int x, int y);
   void PictureClear();

@@ -7,6 +7,8 @@
 
 #include "base/byte_order.h"
 #include "base/stdio_file.h"
+#include "base/text_rules.h"
+#include "platform/media/jpeg_picture.h"
 
 namespace morventa {
 namespace {
@@ -142,6 +144,14 @@ bool LoadBmpPicture(const std::string& path, Picture* picture) {
   std::vector<uint8_t> bytes;
   if (!ReadAll(path, &bytes)) return false;
   return DecodeBmpPicture(bytes, picture);
+}
+
+bool LoadPicture(const std::string& path, Picture* picture) {
+  const std::string upper = UpperText(path);
+  const bool jpeg = upper.ends_with(".JPG") || upper.ends_with(".JPEG");
+  if (!jpeg) return LoadBmpPicture(path, picture);
+  std::vector<uint8_t> bytes;
+  return ReadAll(path, &bytes) && DecodeJpegPicture(bytes, kMaxPixels, picture);
 }
 
 }  // namespace morventa

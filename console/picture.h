@@ -44,4 +44,9 @@ bool DecodeBmpPicture(std::span<const uint8_t> bytes, Picture* picture);
 // promises.
 bool LoadBmpPicture(const std::string& path, Picture* picture);
 
+// Reads the picture of a file: a JPEG when its name ends in ".jpg" or
+// ".jpeg" in any case, a BMP otherwise. False, with *picture untouched, when
+// the file cannot be read or decoded.
+bool LoadPicture(const std::string& path, Picture* picture);
+
 }  // namespace morventa

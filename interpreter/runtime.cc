@@ -8,6 +8,12 @@
 namespace morventa {
 namespace {
 
+MediaControl::OutputFactory MediaOutput(const RuntimeOptions& options) {
+  if (options.media_sound_server) return nullptr;
+  if (options.media_audio) return options.media_audio;
+  return [] { return MakeNullAudioOutput(); };
+}
+
 const CommandTable& Required(const CommandTable* commands) {
   if (!commands) throw std::invalid_argument("a runtime needs its command table");
   return *commands;
@@ -21,6 +27,10 @@ Runtime::Runtime(RuntimeOptions options)
       desktop(std::move(options.x11_display)),
       windows(std::move(options.window_display)),
       params(std::move(options.params)),
+      media(MediaOutput(options), config.locations().home_dir),
+      sound_font(std::move(options.sound_font)),
+      midi_audio(options.midi_audio ? std::move(options.midi_audio)
+                                    : [] { return MakeNullAudioOutput(); }),
       terminal_window(options.terminal_window) {}
 
 std::string Runtime::HostPath(std::string_view ansi_name) const {

@@ -15,10 +15,12 @@
 #include "interpreter/interpreter_state.h"
 #include "net/socket_channel.h"
 #include "platform/desktop.h"
+#include "platform/media/midi_synth.h"
 #include "platform/windows/desktop_control.h"
 #include "system/byte_file.h"
 #include "system/channels.h"
 #include "system/files.h"
+#include "system/media_control.h"
 #include "system/programs.h"
 
 namespace morventa {
@@ -36,6 +38,14 @@ struct RuntimeOptions : SpeakingConsoleOptions {
   // The X window of the terminal the program runs in, which EXECUTA watches
   // when the console has no window of its own; 0 when unknown.
   unsigned long terminal_window = 0;
+  // Where media files (TOCA, MCI) play: the desktop's sound server, or else
+  // the output media_audio makes (none when empty: quiet).
+  bool media_sound_server = false;
+  MediaControl::OutputFactory media_audio;
+  // The General MIDI sound font of MIDI INICIA, and the output its notes
+  // play through (none when empty: quiet).
+  std::string sound_font;
+  MediaControl::OutputFactory midi_audio;
 };
 
 class Runtime : public SpeakingConsole {
@@ -51,6 +61,12 @@ class Runtime : public SpeakingConsole {
   // Other programs' windows and synthetic input (JANELA, DIGITA, ACIONA ...).
   DesktopControl windows;
   std::vector<std::string> params;
+  // The media files TOCA and MCI opened, by alias.
+  MediaControl media;
+  // The MIDI output, from MIDI INICIA to MIDI TERMINA.
+  std::string sound_font;
+  MediaControl::OutputFactory midi_audio;
+  std::unique_ptr<MidiSynth> midi;
   // Status of the last file, network or window operation, read by CHECA.
   int operation_status = 0;
   // What CONECTA and ATIVASSL share for the whole run. Declared before the

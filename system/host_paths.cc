@@ -1,6 +1,11 @@
 #include "system/host_paths.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 #include "base/text_encoding.h"
+#include "base/text_rules.h"
 
 namespace morventa {
 
@@ -16,5 +21,23 @@ std::string HostPath(std::string_view ansi_name, std::string_view home_dir) {
 }
 
 std::string ScriptName(std::string_view host_name) { return BoundaryToAnsi(host_name); }
+
+std::string FindIgnoringCase(const std::string& host_path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (fs::exists(host_path, error)) return host_path;
+  const fs::path path(host_path);
+  const std::string wanted = UpperText(ScriptName(path.filename().string()));
+  if (wanted.empty()) return host_path;
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  std::vector<std::string> matches;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (UpperText(ScriptName(name)) == wanted) matches.push_back(name);
+  }
+  if (matches.empty()) return host_path;
+  std::sort(matches.begin(), matches.end());
+  return (path.has_parent_path() ? (folder / matches.front()) : fs::path(matches.front())).string();
+}
 
 }  // namespace morventa

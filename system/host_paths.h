@@ -15,4 +15,11 @@ std::string HostPath(std::string_view ansi_name, std::string_view home_dir);
 // the script sees it.
 std::string ScriptName(std::string_view host_name);
 
+// A file name as the script's users mean it: their recordings were named on
+// systems where case never mattered. The path itself when it exists; else the
+// entry of its folder whose name differs from its last part only in case (the
+// first such in name order); else the path unchanged, for the caller's open
+// to fail on.
+std::string FindIgnoringCase(const std::string& host_path);
+
 }  // namespace morventa

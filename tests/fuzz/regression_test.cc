@@ -28,6 +28,7 @@ constexpr Target kTargets[] = {
     {"script_loader", ScriptLoaderInput},
     {"key_decoder", KeyDecoderInput},
     {"bmp_picture", [](std::string_view bytes) { BmpPictureInput(bytes); }},
+    {"jpeg_picture", [](std::string_view bytes) { JpegPictureInput(bytes); }},
     {"wave_file", [](std::string_view bytes) { WaveFileInput(bytes); }},
     {"config", [](std::string_view bytes) { ConfigInput(bytes); }},
     {"socket_lines", [](std::string_view bytes) { SocketLinesInput(bytes); }},
@@ -81,6 +82,9 @@ TEST(FuzzTargets, ExecuteLineRunsTheScript) {
 TEST(FuzzTargets, FileReadersTakeTheirSeeds) {
   for (const auto& entry : fs::directory_iterator(fs::path(FUZZ_DIR) / "corpus/bmp_picture")) {
     EXPECT_TRUE(BmpPictureInput(Contents(entry.path()))) << entry.path();
+  }
+  for (const auto& entry : fs::directory_iterator(fs::path(FUZZ_DIR) / "corpus/jpeg_picture")) {
+    EXPECT_TRUE(JpegPictureInput(Contents(entry.path()))) << entry.path();
   }
   for (const auto& entry : fs::directory_iterator(fs::path(FUZZ_DIR) / "corpus/wave_file")) {
     EXPECT_GT(WaveFileInput(Contents(entry.path())), 0u) << entry.path();

@@ -24,6 +24,7 @@
 #include "interpreter/script_store.h"
 #include "net/socket_channel.h"
 #include "platform/audio/audio_output.h"
+#include "platform/media/jpeg_picture.h"
 #include "platform/terminal/key_decoder.h"
 #include "speech/diphone/transcription.h"
 #include "speech/letter_rules.h"
@@ -218,6 +219,32 @@ void KeyDecoderInput(std::string_view bytes) {
   } catch (const ConsoleClosed&) {
     // Ctrl+Break or a close arrived among the keys.
   }
+}
+
+bool JpegPictureInput(std::string_view bytes) {
+  const std::string path = ReaderDir() + "/imagem.jpg";
+  WriteInput(path, bytes);
+  Picture loaded;
+  loaded.width = -1;
+  const bool from_file = LoadPicture(path, &loaded);
+  Picture decoded;
+  decoded.width = -1;
+  // A smaller limit than the loader's keeps a run quick on headers that
+  // claim huge pictures; the loader's own limit is the same check.
+  const bool from_memory = DecodeJpegPicture(
+      {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, 1 << 22, &decoded);
+  if (!from_memory) {
+    if (decoded.width != -1) Broken("a refused JPEG changed the picture");
+    if (!from_file && loaded.width != -1) Broken("a refused file changed the picture");
+    return false;
+  }
+  if (!from_file) Broken("the file refused what its bytes decode to");
+  if (decoded.width <= 0 || decoded.height <= 0 ||
+      decoded.pixels.size() != static_cast<size_t>(decoded.width) * decoded.height) {
+    Broken("a picture whose pixels do not fill it");
+  }
+  if (loaded.pixels != decoded.pixels) Broken("the file and its bytes decode differently");
+  return true;
 }
 
 bool BmpPictureInput(std::string_view bytes) {

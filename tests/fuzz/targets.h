@@ -25,6 +25,9 @@ void KeyDecoderInput(std::string_view bytes);
 // The bytes as a BMP file, loaded from disk and decoded from memory alike.
 // Returns whether they made a picture.
 bool BmpPictureInput(std::string_view bytes);
+// The bytes as a JPEG file shown by IMAGEM, decoded from disk and from
+// memory alike. Returns whether they made a picture.
+bool JpegPictureInput(std::string_view bytes);
 // The bytes as a WAV file a script plays: from disk as it is, from disk
 // again shortened and sped up (CORTAFALA, RAPIDINHO), and as an in-memory
 // image. Returns the sample bytes the plain playing sent to the output.
