@@ -40,9 +40,9 @@ run() {
     MORVENTA_CONSOLE=plain MORVENTA_AUDIO=null MORVENTA_TRANSCRIPT="$work/$name.fala" \
     timeout 60 strace -f -qq -s 4096 -e trace=file -o "$work/$name.strace" "$@" >"$work/$name.out" 2>&1)
 }
-# Every path the program named that lies in the source or build tree.
+# Every call in which the program named a path of the source or build tree.
 tree_paths() {
-  grep -oE "\"($here|$build)(/[^\"]*)?\"" "$work/$1.strace" | sort -u | head -20 || true
+  grep -F -e "\"$here/" -e "\"$here\"" -e "\"$build/" -e "\"$build\"" "$work/$1.strace" | head -20 || true
 }
 
 status=0
