@@ -10,10 +10,12 @@
 * #3 o arquivo de origem e, depois, o arquivo traduzido.
 
 busca $dircorrente dir
+seja $primeiravez 0
 chama @pegadirambiente
 dir troca $dirambiente
 seja $versao 1
 escreve "Morventa - Versão " $versao
+se $primeiravez = 1 chama @apresenta
 
 *---------------------------------------------------------------------------
 * Programa principal: idiomas, tarefa, e de volta aos menus.
@@ -578,7 +580,9 @@ retorna
 
 *---------------------------------------------------------------------------
 * Pasta de trabalho: ~/morventa-light ou, sem ela, os parâmetros do programa
-* unidos por espaços (um caminho com espaços pode vir sem aspas).
+* unidos por espaços (um caminho com espaços pode vir sem aspas). Sem os
+* dois, como na primeira vez que o programa é aberto, ~/morventa-light é
+* criada: quem instalou o programa não precisa preparar nada.
 *---------------------------------------------------------------------------
 @pegadirambiente
 seja $dirambiente ""
@@ -587,7 +591,7 @@ se b = 1 seja $dirambiente "~/morventa-light"
 se b = 1 retorna
 seja $args params
 seja q palavra 1 $args
-se q = 0 desvia @errodirambiente
+se q = 0 desvia @criadirambiente
 repete i q
   seja m palavra (i+1) $args
   substitui m "%20" " "
@@ -597,10 +601,29 @@ fim repete
 seja $dirambiente trim $dirambiente
 retorna
 
+@criadirambiente
+dir cria "~/morventa-light" &
+existe b dir "~/morventa-light"
+se b = 0 desvia @errodirambiente
+seja $dirambiente "~/morventa-light"
+seja $primeiravez 1
+retorna
+
+* A primeira vez: o que é o programa, onde ficou a sua pasta, como sair.
+* A pasta de trabalho já é a corrente, e busca dá o seu caminho inteiro.
+@apresenta
+busca $pastacriada dir
+escreve "Bem-vindo ao Morventa, um tradutor que fala."
+escreve "Ele traduz frases, arquivos de texto e a área de transferência."
+escreve "A sua pasta de trabalho foi criada em " $pastacriada
+escreve "Nela ficam os arquivos traduzidos."
+escreve "Para sair, tecle escape em qualquer menu."
+retorna
+
 @errodirambiente
 escreve "erro."
 escreve "É necessário definir um diretório de trabalho."
-escreve "O diretório padrão ~/morventa-light não foi encontrado."
+escreve "O diretório padrão ~/morventa-light não foi encontrado nem pôde ser criado."
 escreve
 escreve "Verifique a instalação do programa."
 escreve "Tecle enter para fechar."

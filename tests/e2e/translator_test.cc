@@ -133,15 +133,42 @@ std::vector<std::string> Spoken(const std::string& transcript) {
   return lines;
 }
 
-TEST(TranslatorTest, WithoutAWorkingFolderSaysWhyAndEndsAtEnter) {
+// The first start, with neither configuration nor working folder: the
+// folder is made and the program says what it is, where the folder is and
+// how to leave, then goes on to its menus; the next start just begins.
+TEST(TranslatorTest, TheFirstStartMakesTheWorkingFolderAndIntroducesItself) {
+  const std::vector<std::string> introduction = {
+      "Morventa - Versão 1",
+      "Bem-vindo ao Morventa, um tradutor que fala.",
+      "Ele traduz frases, arquivos de texto e a área de transferência.",
+      "",  // the folder, below
+      "Nela ficam os arquivos traduzidos.",
+      "Para sair, tecle escape em qualquer menu.",
+      "Escolha as opções de tradução ou tecle escape para sair.",
+  };
   Translator t(false);
+  ASSERT_TRUE(t.Said("Selecione o idioma de origem:")) << t.Dump();
+  EXPECT_TRUE(fs::is_directory(t.home() + "/morventa-light"));
+  std::vector<std::string> expected = introduction;
+  expected[3] = "A sua pasta de trabalho foi criada em " + t.home() + "/morventa-light";
+  std::vector<std::string> said = Spoken(t.transcript());
+  said.resize(expected.size());
+  EXPECT_EQ(said, expected);
+  ASSERT_TRUE(t.s().WaitForText(expected[3])) << t.Dump();
+  ASSERT_TRUE(t.Type("<Esc>", "Desistiu")) << t.Dump();
+  EXPECT_EQ(t.s().WaitExit(), 0) << t.Dump();
+}
+
+TEST(TranslatorTest, AFolderThatCannotBeMadeIsReportedAndTheProgramEndsAtEnter) {
+  // A file where the folder should be: not even root can make it.
+  Translator t(false, {}, "", {}, {"/bin/sh", "-c", "touch morventa-light && exec " MORVENTA_LIGHT_BINARY});
   ASSERT_TRUE(t.Said("Tecle enter para fechar.")) << t.Dump();
   // The screen is drawn when the program waits for Enter.
   ASSERT_TRUE(t.s().WaitUntil([](const VtScreen& v) { return v.cursor_visible() && v.Row(6) != ""; })) << t.Dump();
   const VtScreen& v = t.s().screen();
   EXPECT_EQ(v.Row(1), "erro.");
   EXPECT_EQ(v.Row(2), "É necessário definir um diretório de trabalho.");
-  EXPECT_EQ(v.Row(3), "O diretório padrão ~/morventa-light não foi encontrado.");
+  EXPECT_EQ(v.Row(3), "O diretório padrão ~/morventa-light não foi encontrado nem pôde ser criado.");
   EXPECT_EQ(v.Row(4), "");
   EXPECT_EQ(v.Row(5), "Verifique a instalação do programa.");
   EXPECT_EQ(v.Row(6), "Tecle enter para fechar.");
