@@ -19,10 +19,9 @@ namespace morventa::testing {
 namespace {
 
 // The Tk program lies beside this file.
-std::string TextWindowScript() {
-  const std::string here = __FILE__;
-  return here.substr(0, here.rfind('/') + 1) + "text_window.tcl";
-}
+// An absolute path: the program runs in "/", and __FILE__ is only as absolute
+// as the compiler's command line (a compiler cache may make it relative).
+std::string TextWindowScript() { return TEST_DOUBLES_DIR "/text_window.tcl"; }
 
 // Starts argv with DISPLAY set and, when out is given, its standard output
 // on a pipe whose reading end goes to *out.
