@@ -21,7 +21,11 @@ Runtime::Runtime(RuntimeOptions options)
       desktop(std::move(options.x11_display)),
       windows(std::move(options.window_display)),
       params(std::move(options.params)),
-      terminal_window(options.terminal_window) {}
+      terminal_window(options.terminal_window),
+      accessibility(console),
+      sensor(options.parallel_port
+                 ? std::move(options.parallel_port)
+                 : SensorKeypad::PortOpener([] { return OpenParallelPort(kParallelPortDevice); })) {}
 
 std::string Runtime::HostPath(std::string_view ansi_name) const {
   return morventa::HostPath(ansi_name, config.locations().home_dir);

@@ -16,10 +16,12 @@
 #include "net/socket_channel.h"
 #include "platform/desktop.h"
 #include "platform/windows/desktop_control.h"
+#include "system/accessibility.h"
 #include "system/byte_file.h"
 #include "system/channels.h"
 #include "system/files.h"
 #include "system/programs.h"
+#include "system/sensor_keypad.h"
 
 namespace morventa {
 
@@ -36,6 +38,8 @@ struct RuntimeOptions : SpeakingConsoleOptions {
   // The X window of the terminal the program runs in, which EXECUTA watches
   // when the console has no window of its own; 0 when unknown.
   unsigned long terminal_window = 0;
+  // The parallel port SENSOR scans; the first port's device when unset.
+  SensorKeypad::PortOpener parallel_port;
 };
 
 class Runtime : public SpeakingConsole {
@@ -65,6 +69,9 @@ class Runtime : public SpeakingConsole {
   // LE CONSOLE; and the terminal's window (see RuntimeOptions).
   PipedChild piped_child;
   unsigned long terminal_window;
+  // Other programs' focus and objects (MSAA), and the keypad (SENSOR).
+  Accessibility accessibility;
+  SensorKeypad sensor;
 
   // A file or directory name from the script as the system wants it.
   std::string HostPath(std::string_view ansi_name) const;

@@ -1,0 +1,79 @@
+#!/usr/bin/python3
+# A GTK window for the accessibility tests, as a user's program shows one to
+# assistive technology: a text field, a ticked check box, another one not
+# ticked, and a greyed-out button. The test drives it through standard
+# input, one command a line, and it answers on standard output:
+#   foco NOME    gives NOME the keyboard focus   -> "focado NOME"
+#   centro NOME  where NOME's centre is on the screen -> "centro NOME X Y"
+# NOME: campo, caixa, aviso, botao. It says "pronta" once its window is the
+# active one, so that focus changes are told.
+import sys
+
+import gi
+
+gi.require_version("Gtk", "3.0")
+from gi.repository import GLib, Gtk  # noqa: E402
+
+
+def say(*words):
+    print(*words, flush=True)
+
+
+title = sys.argv[1] if len(sys.argv) > 1 else "Janela acessível"
+window = Gtk.Window(title=title)
+window.set_default_size(320, 200)
+box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL, spacing=8)
+box.set_border_width(12)
+window.add(box)
+
+campo = Gtk.Entry()
+campo.set_text("texto inicial")
+campo.get_accessible().set_name("Campo")
+caixa = Gtk.CheckButton(label="Marcar tudo")
+caixa.set_active(True)
+aviso = Gtk.CheckButton(label="Avisar")
+botao = Gtk.Button(label="Enviar")
+botao.set_sensitive(False)
+widgets = {"campo": campo, "caixa": caixa, "aviso": aviso, "botao": botao}
+for widget in widgets.values():
+    box.pack_start(widget, False, False, 0)
+
+
+def centre(widget):
+    allocation = widget.get_allocation()
+    x, y = widget.translate_coordinates(window, allocation.width // 2, allocation.height // 2)
+    origin = window.get_window().get_origin()
+    return origin[-2] + x, origin[-1] + y
+
+
+def on_command(source, condition):
+    line = sys.stdin.readline()
+    if not line:
+        Gtk.main_quit()
+        return False
+    words = line.split()
+    if len(words) == 2 and words[1] in widgets:
+        widget = widgets[words[1]]
+        if words[0] == "foco":
+            widget.grab_focus()
+            say("focado", words[1])
+        elif words[0] == "centro":
+            say("centro", words[1], *centre(widget))
+    return True
+
+
+told = False
+
+
+def on_active(*_):
+    global told
+    if window.is_active() and not told:
+        told = True
+        say("pronta")
+
+
+window.connect("notify::is-active", on_active)
+window.connect("destroy", Gtk.main_quit)
+GLib.io_add_watch(sys.stdin, GLib.PRIORITY_DEFAULT, GLib.IO_IN | GLib.IO_HUP, on_command)
+window.show_all()
+Gtk.main()
