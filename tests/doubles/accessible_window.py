@@ -6,13 +6,17 @@
 #   foco NOME    gives NOME the keyboard focus   -> "focado NOME"
 #   centro NOME  where NOME's centre is on the screen -> "centro NOME X Y"
 # NOME: campo, caixa, aviso, botao. It says "pronta" once its window is the
-# active one, so that focus changes are told.
+# active one, so that focus changes are told. A program's toolkit tells
+# only the events some program listens to, and learns of a new listener
+# from the accessibility registry a moment later; the registry's word is
+# passed on ("ouvinte EVENT", "sem ouvinte EVENT"), so that a test moves the
+# focus once it will be told.
 import sys
 
 import gi
 
 gi.require_version("Gtk", "3.0")
-from gi.repository import GLib, Gtk  # noqa: E402
+from gi.repository import Gio, GLib, Gtk  # noqa: E402
 
 
 def say(*words):
@@ -72,6 +76,24 @@ def on_active(*_):
         say("pronta")
 
 
+def on_registry(connection, sender, path, interface, signal, parameters, *_):
+    words = {"EventListenerRegistered": "ouvinte", "EventListenerDeregistered": "sem ouvinte"}
+    if signal in words:
+        say(words[signal], parameters.unpack()[1])
+
+
+def watch_registry():
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    reply = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                              GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, -1, None)
+    flags = Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION
+    bus = Gio.DBusConnection.new_for_address_sync(reply.unpack()[0], flags, None, None)
+    bus.signal_subscribe(None, "org.a11y.atspi.Registry", None, None, None, Gio.DBusSignalFlags.NONE,
+                         on_registry)
+    return bus
+
+
+registry_watch = watch_registry()
 window.connect("notify::is-active", on_active)
 window.connect("destroy", Gtk.main_quit)
 GLib.io_add_watch(sys.stdin, GLib.PRIORITY_DEFAULT, GLib.IO_IN | GLib.IO_HUP, on_command)
