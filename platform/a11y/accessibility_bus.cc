@@ -195,8 +195,9 @@ bool AccessibilityBus::Connect() {
   // Asked first ourselves: the library would warn on standard error, over
   // the console in a terminal, about a bus that is not there.
   if (!AccessibilityAnswers(false)) return false;
+  // Already started (1) is as good as started, once there is a bus.
   const int status = atspi_init();
-  connected_ = status == 0 || status == 1;
+  connected_ = (status == 0 || status == 1) && atspi_get_a11y_bus() != nullptr;
   if (connected_) WatchContext();
   return connected_;
 }
@@ -206,8 +207,11 @@ bool AccessibilityBus::Listen(EventHandler handler) {
     handler_ = std::move(handler);
     return true;
   }
-  // Programs tell what they show only while accessibility is on.
-  if (!AccessibilityAnswers(true) || !Connect()) return false;
+  // Programs tell what they show only while accessibility is on. A bus
+  // that was not there at an earlier MSAA may be there now.
+  if (!AccessibilityAnswers(true)) return false;
+  if (!connected_) tried_ = false;
+  if (!Connect()) return false;
   handler_ = std::move(handler);
   auto on_event = +[](AtspiEvent* event, void* data) {
     auto* self = static_cast<AccessibilityBus*>(data);
