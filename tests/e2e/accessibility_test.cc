@@ -112,6 +112,24 @@ class Accessibility : public ::testing::Test {
     return line;
   }
 
+  // The session's accessibility (org.a11y.Status IsEnabled): turned off or
+  // on as a desktop's settings do, and whether it is on.
+  void TurnAccessibility(bool on) {
+    const ProgramResult r = RunProgram({"/usr/bin/gdbus", "call", "--session", "--dest", "org.a11y.Bus",
+                                        "--object-path", "/org/a11y/bus", "--method",
+                                        "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "IsEnabled",
+                                        on ? "<true>" : "<false>"},
+                                       "", session_->environment(), "/");
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  std::string AccessibilityOn() {
+    const ProgramResult r = RunProgram({"/usr/bin/gdbus", "call", "--session", "--dest", "org.a11y.Bus",
+                                        "--object-path", "/org/a11y/bus", "--method",
+                                        "org.freedesktop.DBus.Properties.Get", "org.a11y.Status", "IsEnabled"},
+                                       "", session_->environment(), "/");
+    return r.out;
+  }
+
   // The registry told the program that someone listens to focus changes,
   // or no longer does.
   bool ProgramHears(bool listening) {
@@ -142,6 +160,8 @@ class Accessibility : public ::testing::Test {
 };
 
 TEST_F(Accessibility, FollowsTheFocusReadsObjectsAndStops) {
+  TurnAccessibility(false);
+  ASSERT_EQ(AccessibilityOn(), "(<false>,)\n");
   Start(R"(msaa checa c
 escreve "antes: " c
 msaa monitora
@@ -168,6 +188,9 @@ termina
 )");
   EXPECT_EQ(Line("antes: "), "antes: 0");
   ASSERT_EQ(Line("monitorando"), "monitorando");
+  // Following turns the desktop's accessibility on, for the programs that
+  // tell only then.
+  EXPECT_EQ(AccessibilityOn(), "(<true>,)\n");
   ASSERT_TRUE(ProgramHears(true));
 
   // The script waits for a key while the focus moves.
