@@ -5,7 +5,7 @@
 # input, one command a line, and it answers on standard output:
 #   foco NOME    gives NOME the keyboard focus   -> "focado NOME"
 #   centro NOME  where NOME's centre is on the screen -> "centro NOME X Y"
-# NOME: campo, caixa, aviso, botao. It says "pronta" once its window is the
+# NOME: campo, caixa, aviso, botao, sem_papel (a label that tells no role). It says "pronta" once its window is the
 # active one, so that focus changes are told. A program's toolkit tells
 # only the events some program listens to, and learns of a new listener
 # from the accessibility registry a moment later; the registry's word is
@@ -15,8 +15,9 @@ import sys
 
 import gi
 
+gi.require_version("Atk", "1.0")
 gi.require_version("Gtk", "3.0")
-from gi.repository import Gio, GLib, Gtk  # noqa: E402
+from gi.repository import Atk, Gio, GLib, Gtk  # noqa: E402
 
 
 def say(*words):
@@ -38,7 +39,10 @@ caixa.set_active(True)
 aviso = Gtk.CheckButton(label="Avisar")
 botao = Gtk.Button(label="Enviar")
 botao.set_sensitive(False)
-widgets = {"campo": campo, "caixa": caixa, "aviso": aviso, "botao": botao}
+# An object that tells no role at all, as broken programs show some.
+sem_papel = Gtk.Label(label="Sem papel")
+sem_papel.get_accessible().set_role(Atk.Role.INVALID)
+widgets = {"campo": campo, "caixa": caixa, "aviso": aviso, "botao": botao, "sem_papel": sem_papel}
 for widget in widgets.values():
     box.pack_start(widget, False, False, 0)
 

@@ -175,6 +175,10 @@ le y
 msaa captura x y
 seja $prefixo "captura: "
 chama @mostra
+le x
+le y
+msaa captura x y
+chama @mostra
 msaa fim
 escreve "parado"
 le $passo
@@ -212,6 +216,12 @@ termina
   line = Line("captura: ");
   EXPECT_TRUE(line.starts_with("captura: Enviar|43|push button|indisponível||")) << line;
   ExpectAreaAround(line, button);
+
+  // An object with no role tells nothing else either; the area stays the
+  // button's.
+  const AccessibleWindow::Point nameless = app_->Centre("sem_papel", kWaitMs);
+  script_->Send(KeyBytes(std::to_string(nameless.x) + "<Enter>" + std::to_string(nameless.y) + "<Enter>"));
+  EXPECT_EQ(Line("captura: "), "captura: |0||||" + line.substr(line.rfind('|') + 1));
 
   // Stopped, the focus moving is not heard: following again, the first
   // event is the focus that moves after.
