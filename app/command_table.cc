@@ -10,7 +10,7 @@ const CommandTable& LanguageCommands() {
       CoreCommands(),    ConsoleCommands(), MenuCommands(),     ChannelCommands(),
       FileCommands(),    ByteCommands(),    EncodingCommands(), NetworkCommands(),
       ProgramCommands(),
-      WindowCommands(),  MediaCommands(),
+      WindowCommands(),  MediaCommands(), AccessibilityCommands(), SensorCommands(),
   };
   return table;
 }

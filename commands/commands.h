@@ -23,6 +23,8 @@ std::span<const Command> NetworkCommands();   // network_commands.cc: CONECTA, S
 std::span<const Command> ProgramCommands();   // program_commands.cc: EXECUTA, ENVIACMD, EXISTEPROG
 std::span<const Command> WindowCommands();    // window_commands.cc: JANELA, DIGITA, ACIONA ...
 std::span<const Command> MediaCommands();     // media_commands.cc: MIDI, TOCA, MCI, ALARME ...
+std::span<const Command> AccessibilityCommands();  // accessibility_commands.cc: MSAA
+std::span<const Command> SensorCommands();    // sensor_commands.cc: SENSOR
 
 // encoding_commands.cc: the in-place conversions. The argument's value,
 // converted, goes back into the argument, which must therefore be a variable.

@@ -31,7 +31,11 @@ Runtime::Runtime(RuntimeOptions options)
       sound_font(std::move(options.sound_font)),
       midi_audio(options.midi_audio ? std::move(options.midi_audio)
                                     : [] { return MakeNullAudioOutput(); }),
-      terminal_window(options.terminal_window) {}
+      terminal_window(options.terminal_window),
+      accessibility(console),
+      sensor(options.parallel_port
+                 ? std::move(options.parallel_port)
+                 : SensorKeypad::PortOpener([] { return OpenParallelPort(kParallelPortDevice); })) {}
 
 std::string Runtime::HostPath(std::string_view ansi_name) const {
   return morventa::HostPath(ansi_name, config.locations().home_dir);

@@ -17,11 +17,13 @@
 #include "platform/desktop.h"
 #include "platform/media/midi_synth.h"
 #include "platform/windows/desktop_control.h"
+#include "system/accessibility.h"
 #include "system/byte_file.h"
 #include "system/channels.h"
 #include "system/files.h"
 #include "system/media_control.h"
 #include "system/programs.h"
+#include "system/sensor_keypad.h"
 
 namespace morventa {
 
@@ -46,6 +48,8 @@ struct RuntimeOptions : SpeakingConsoleOptions {
   // play through (none when empty: quiet).
   std::string sound_font;
   MediaControl::OutputFactory midi_audio;
+  // The parallel port SENSOR scans; the first port's device when unset.
+  SensorKeypad::PortOpener parallel_port;
 };
 
 class Runtime : public SpeakingConsole {
@@ -81,6 +85,9 @@ class Runtime : public SpeakingConsole {
   // LE CONSOLE; and the terminal's window (see RuntimeOptions).
   PipedChild piped_child;
   unsigned long terminal_window;
+  // Other programs' focus and objects (MSAA), and the keypad (SENSOR).
+  Accessibility accessibility;
+  SensorKeypad sensor;
 
   // A file or directory name from the script as the system wants it.
   std::string HostPath(std::string_view ansi_name) const;
