@@ -30,7 +30,7 @@ std::vector<Window> WindowList(Display* dpy, Window root, Atom name) {
 
 }  // namespace
 
-DesktopControl::Connection::Connection(Display* d) : dpy(d), xdo(xdo_new_with_opened_display(d, nullptr, 0)) {}
+DesktopControl::Connection::Connection(Display* d) : dpy(d) {}
 
 DesktopControl::Connection::~Connection() {
   // The spare keys go back to being empty, as the layout had them.
@@ -39,7 +39,6 @@ DesktopControl::Connection::~Connection() {
     XChangeKeyboardMapping(dpy, code, 2, none, 1);
   }
   XSync(dpy, False);
-  if (xdo) xdo_free(xdo);
   XCloseDisplay(dpy);
 }
 
@@ -141,9 +140,28 @@ void DesktopControl::Act(unsigned long window, WindowAction action) {
     e.xclient.data.l[3] = 2;  // asked for by the user's tools, as a pager would
     XSendEvent(dpy, c->Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
   };
+  // The EWMH requests a pager makes: the window's desktop shown first, when
+  // it lies on another, then the window itself.
+  auto to_window_manager = [&](Window about, const char* request, long first) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = about;
+    e.xclient.message_type = c->Intern(request);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = first;
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, c->Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  };
   auto activate = [&] {
-    if (c->xdo && c->WindowManagerSupports("_NET_ACTIVE_WINDOW")) {
-      xdo_activate_window(c->xdo, w);
+    if (c->WindowManagerSupports("_NET_ACTIVE_WINDOW")) {
+      const auto desktop = ReadXProperty(dpy, w, c->Intern("_NET_WM_DESKTOP"), XA_CARDINAL, 1);
+      const auto current = ReadXProperty(dpy, c->Root(), c->Intern("_NET_CURRENT_DESKTOP"), XA_CARDINAL, 1);
+      if (desktop && current && desktop->format == 32 && current->format == 32 && !desktop->longs.empty() &&
+          !current->longs.empty() && desktop->longs[0] != current->longs[0] &&
+          static_cast<unsigned long>(desktop->longs[0]) != 0xFFFFFFFFul) {  // all desktops
+        to_window_manager(c->Root(), "_NET_CURRENT_DESKTOP", desktop->longs[0]);
+      }
+      to_window_manager(w, "_NET_ACTIVE_WINDOW", 2);  // asked for by the user's tools
     } else {
       XMapRaised(dpy, w);
       XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
@@ -182,7 +200,7 @@ void DesktopControl::Act(unsigned long window, WindowAction action) {
       activate();
       break;
     case WindowAction::kMinimise:
-      if (c->xdo) xdo_minimize_window(c->xdo, w);
+      XIconifyWindow(dpy, w, DefaultScreen(dpy));
       break;
   }
   XSync(dpy, False);

@@ -1,7 +1,7 @@
 // Acting on the desktop around the console: the top-level windows of other
 // programs (found by title, closed, restored, maximised, minimised) and
 // synthetic keys and mouse clicks sent to whatever window is in front.
-// Backed by an X display through libxdo and XTest, with the window manager's
+// Backed by an X display through Xlib and XTest, with the window manager's
 // conventions (EWMH); with no display nothing is found and nothing is sent,
 // so a script still runs in a bare terminal or on a Wayland desktop.
 #pragma once

@@ -237,15 +237,19 @@ void DesktopControl::PressCharacterKey(char32_t ch, KeyModifiers mods) {
 
 void DesktopControl::MovePointer(int x, int y) {
   Connection* c = Connect();
-  if (!c || !c->xdo) return;
-  xdo_move_mouse(c->xdo, x, y, DefaultScreen(c->dpy));
+  if (!c) return;
+  XTestFakeMotionEvent(c->dpy, DefaultScreen(c->dpy), x, y, CurrentTime);
   XSync(c->dpy, False);
 }
 
 void DesktopControl::Click(int count) {
   Connection* c = Connect();
-  if (!c || !c->xdo) return;
-  for (int i = 0; i < count; ++i) xdo_click_window(c->xdo, CURRENTWINDOW, 1);
+  if (!c) return;
+  // Where the pointer is, on whatever window lies under it, as a hand clicks.
+  for (int i = 0; i < count; ++i) {
+    XTestFakeButtonEvent(c->dpy, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(c->dpy, Button1, False, CurrentTime);
+  }
   XSync(c->dpy, False);
 }
 

@@ -8,11 +8,6 @@
 #include <string>
 #include <vector>
 
-// Debian's xdo.h declares C functions without saying so to C++.
-extern "C" {
-#include <xdo.h>
-}
-
 #include "platform/windows/desktop_control.h"
 
 namespace morventa {
@@ -48,7 +43,6 @@ struct DesktopControl::Connection {
   void Press(KeyStroke stroke, const std::vector<KeyCode>& held);
 
   Display* dpy;
-  xdo_t* xdo;
   std::vector<KeyCode> bound_keys;  // spare keys given a keysym, in order of use
   size_t next_spare = 0;
 };
