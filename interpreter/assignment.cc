@@ -180,4 +180,65 @@ bool SejaCommand(Runtime& rt, std::string_view args) {
   return args.empty();
 }
 
+namespace {
+
+class SejaArgs : public CompiledArgs {
+ public:
+  Operand target;
+  const WholeFunction* whole = nullptr;
+  const OperandFunction* function = nullptr;
+  Operand first, last;  // a function's operands; last is a plain value
+  bool nothing_after = true;  // after a plain value
+
+  bool Run(Runtime& rt) const override {
+    const auto slot = ResolveVariable(rt, target);
+    if (!slot) return false;
+    std::string& variable = rt.interp.variables.Slot(*slot);
+    if (whole) {
+      variable = whole->compute(rt);
+      return true;
+    }
+    if (function) {
+      std::string a, b, result;
+      if (function->two_operands && !OperandText(rt, first, a)) return false;
+      if (!OperandText(rt, last, b) || !function->compute(rt, a, b, result)) return false;
+      variable = std::move(result);
+      return true;
+    }
+    std::string scratch;
+    std::string_view value;
+    if (!OperandValue(rt, last, scratch, value)) return false;
+    variable.assign(value);
+    return nothing_after;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<CompiledArgs> CompileSeja(std::string_view args, const CommandTable&) {
+  auto seja = std::make_unique<SejaArgs>();
+  if (!ParseVariable(args, seja->target) || args.empty()) return nullptr;
+  if (args[0] == '=') {
+    args = TrimView(args.substr(1));
+    if (args.empty()) return nullptr;
+  }
+  for (const auto& f : kWholeFunctions) {
+    if (EqualsUpper(args, f.word)) {
+      seja->whole = &f;
+      return seja;
+    }
+  }
+  for (const auto& f : kOperandFunctions) {
+    if (!StartsWithUpper(args, f.prefix)) continue;
+    args = TrimView(args.substr(f.prefix.size()));
+    if (f.two_operands && !ParseValue(args, seja->first)) return nullptr;
+    if (!ParseValue(args, seja->last) || !args.empty()) return nullptr;
+    seja->function = &f;
+    return seja;
+  }
+  if (!ParseValue(args, seja->last)) return nullptr;
+  seja->nothing_after = args.empty();
+  return seja;
+}
+
 }  // namespace morventa
