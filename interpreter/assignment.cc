@@ -182,61 +182,74 @@ bool SejaCommand(Runtime& rt, std::string_view args) {
 
 namespace {
 
-class SejaArgs : public CompiledArgs {
+// SEJA v x: the value stored, then nothing may follow it.
+class SejaValueArgs : public CompiledArgs {
  public:
-  Operand target;
-  const WholeFunction* whole = nullptr;
-  const OperandFunction* function = nullptr;
-  Operand first, last;  // a function's operands; last is a plain value
-  bool nothing_after = true;  // after a plain value
+  Operand target, value;
+  bool nothing_after = true;
 
   bool Run(Runtime& rt) const override {
     const auto slot = ResolveVariable(rt, target);
     if (!slot) return false;
-    std::string& variable = rt.interp.variables.Slot(*slot);
+    std::string scratch;
+    std::string_view text;
+    if (!OperandValue(rt, value, scratch, text)) return false;
+    rt.interp.variables.Slot(*slot).assign(text);
+    return nothing_after;
+  }
+};
+
+// SEJA v with a function: of the whole rest, or of one or two operands.
+class SejaFunctionArgs : public CompiledArgs {
+ public:
+  Operand target;
+  const WholeFunction* whole = nullptr;
+  const OperandFunction* function = nullptr;
+  Operand first, last;
+
+  bool Run(Runtime& rt) const override {
+    const auto slot = ResolveVariable(rt, target);
+    if (!slot) return false;
+    std::string a, b, result;
     if (whole) {
-      variable = whole->compute(rt);
-      return true;
-    }
-    if (function) {
-      std::string a, b, result;
+      result = whole->compute(rt);
+    } else {
       if (function->two_operands && !OperandText(rt, first, a)) return false;
       if (!OperandText(rt, last, b) || !function->compute(rt, a, b, result)) return false;
-      variable = std::move(result);
-      return true;
     }
-    std::string scratch;
-    std::string_view value;
-    if (!OperandValue(rt, last, scratch, value)) return false;
-    variable.assign(value);
-    return nothing_after;
+    rt.interp.variables.Slot(*slot) = std::move(result);
+    return true;
   }
 };
 
 }  // namespace
 
 std::unique_ptr<CompiledArgs> CompileSeja(std::string_view args, const CommandTable&) {
-  auto seja = std::make_unique<SejaArgs>();
-  if (!ParseVariable(args, seja->target) || args.empty()) return nullptr;
+  Operand target;
+  if (!ParseVariable(args, target) || args.empty()) return nullptr;
   if (args[0] == '=') {
     args = TrimView(args.substr(1));
     if (args.empty()) return nullptr;
   }
+  auto function = std::make_unique<SejaFunctionArgs>();
+  function->target = std::move(target);
   for (const auto& f : kWholeFunctions) {
     if (EqualsUpper(args, f.word)) {
-      seja->whole = &f;
-      return seja;
+      function->whole = &f;
+      return function;
     }
   }
   for (const auto& f : kOperandFunctions) {
     if (!StartsWithUpper(args, f.prefix)) continue;
     args = TrimView(args.substr(f.prefix.size()));
-    if (f.two_operands && !ParseValue(args, seja->first)) return nullptr;
-    if (!ParseValue(args, seja->last) || !args.empty()) return nullptr;
-    seja->function = &f;
-    return seja;
+    if (f.two_operands && !ParseValue(args, function->first)) return nullptr;
+    if (!ParseValue(args, function->last) || !args.empty()) return nullptr;
+    function->function = &f;
+    return function;
   }
-  if (!ParseValue(args, seja->last)) return nullptr;
+  auto seja = std::make_unique<SejaValueArgs>();
+  seja->target = std::move(function->target);
+  if (!ParseValue(args, seja->value)) return nullptr;
   seja->nothing_after = args.empty();
   return seja;
 }

@@ -293,8 +293,7 @@ bool Compare(Op op, std::string_view a, std::string_view b) {
 struct CompiledCondition {
   bool negate = false;
   Op op = Op::kEq;
-  Operand a, b;
-  std::string list;  // EM
+  Operand a, b;  // for EM, b's text is the list's name
 };
 
 bool ParseCondition(std::string_view& text, CompiledCondition& c) {
@@ -306,7 +305,7 @@ bool ParseCondition(std::string_view& text, CompiledCondition& c) {
   if (c.op == Op::kIn) {
     auto name = TakeListName(text);
     if (!name) return false;
-    c.list = std::move(*name);
+    c.b.text = std::move(*name);
   } else if (!ParseValue(text, c.b)) {
     return false;
   }
@@ -320,7 +319,7 @@ bool CheckCondition(Runtime& rt, const CompiledCondition& c, bool& result) {
   if (!OperandValue(rt, c.a, scratch_a, a)) return false;
   bool truth;
   if (c.op == Op::kIn) {
-    const ListRecord* list = rt.interp.FindList(c.list);
+    const ListRecord* list = rt.interp.FindList(c.b.text);
     if (!list) return false;
     truth = InList(*list, a);
   } else {
@@ -533,7 +532,7 @@ std::unique_ptr<CompiledArgs> CompileChama(std::string_view args, const CommandT
 
 std::unique_ptr<CompiledArgs> CompileSe(std::string_view args, const CommandTable& commands) {
   auto se = CompileCondition<SeArgs>(args);
-  if (se && !args.empty()) static_cast<SeArgs&>(*se).command = CutLine(args, commands);
+  if (se && !args.empty()) static_cast<SeArgs&>(*se).command = std::make_unique<CachedLine>(CutLine(args, commands));
   return se;
 }
 

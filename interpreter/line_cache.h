@@ -37,6 +37,7 @@ struct CompiledCommand {
 
 // One line as ExecuteLine cuts it.
 struct CachedLine {
+  bool cut = false;         // worked out from the text
   bool skip = false;        // empty, a comment or a label line
   bool block_word = false;  // refused when run inside another line
   std::string word;         // the command word as cut
@@ -46,14 +47,14 @@ struct CachedLine {
 };
 
 // Cuts a line; the text must outlive the result.
-std::unique_ptr<CachedLine> CutLine(std::string_view line, const CommandTable& commands);
+CachedLine CutLine(std::string_view line, const CommandTable& commands);
 
 class LineCache {
  public:
   // Line n of the store, cut on its first run.
   const CachedLine& Line(const ScriptStore& store, int n, const CommandTable& commands) {
     const size_t at = static_cast<size_t>(n);
-    if (revision_ == store.revision() && at < lines_.size() && lines_[at]) return *lines_[at];
+    if (revision_ == store.revision() && at < lines_.size() && lines_[at].cut) return lines_[at];
     return Cut(store, n, commands);
   }
 
@@ -61,7 +62,9 @@ class LineCache {
   const CachedLine& Cut(const ScriptStore& store, int n, const CommandTable& commands);
 
   uint64_t revision_ = UINT64_MAX;
-  std::vector<std::unique_ptr<CachedLine>> lines_;
+  // One entry for every stored line, made when the lines change: an entry
+  // never moves while a line runs.
+  std::vector<CachedLine> lines_;
 };
 
 // ExecuteLine for a line already cut.

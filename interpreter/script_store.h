@@ -20,6 +20,8 @@ class ScriptStore {
   void StoreLine(std::string_view text, int n);
   const std::string& Line(int n) const { return lines_[static_cast<size_t>(n)]; }
   int line_count() const { return line_count_; }
+  // The highest slot ever stored since the last Clear.
+  int stored_lines() const { return static_cast<int>(lines_.size()) - 1; }
   void set_line_count(int n) { line_count_ = n; }
   void Clear();
   // Changes whenever a stored line may have changed.

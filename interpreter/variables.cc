@@ -21,6 +21,18 @@ std::optional<int> NameSlot(Runtime& rt, std::string_view upper_name) {
   return slot;
 }
 
+// A $name's slot, kept with the line that names it while the names last.
+std::optional<int> CachedNameSlot(Runtime& rt, std::string_view upper_name, int& slot, uint32_t& generation) {
+  const uint32_t now = rt.interp.variables.generation();
+  if (generation == now) return slot;
+  const auto found = NameSlot(rt, upper_name);
+  if (found) {
+    slot = *found;
+    generation = now;
+  }
+  return found;
+}
+
 }  // namespace
 
 std::optional<int> VariableTable::SlotOfName(std::string_view upper_name) {
@@ -415,11 +427,20 @@ class TextTokens {
 struct CachedExpression {
   struct Token {
     Tok tok;
+    bool variable = false;  // a number read from a variable
+    uint8_t name = 0;       // a $name: 1 + its place in names
     int32_t number = 0;
-    Operand variable;  // a number read from a variable (kLetter or kName)
+    mutable int slot = 0;   // a letter's; a name's once found
+    mutable uint32_t generation = 0;
   };
   std::vector<Token> tokens;  // up to the one that ends the expression
+  std::vector<std::string> names;  // in capitals
 };
+
+Operand::Operand() = default;
+Operand::Operand(Operand&&) noexcept = default;
+Operand& Operand::operator=(Operand&&) noexcept = default;
+Operand::~Operand() = default;
 
 namespace {
 
@@ -435,12 +456,14 @@ class StoredTokens {
       return Tok::kEnd;
     }
     const CachedExpression::Token& t = e_.tokens[at_++];
-    if (t.variable.kind == Operand::Kind::kText) {
+    if (!t.variable) {
       number = t.number;
       return t.tok;
     }
+    const std::optional<int> slot =
+        t.name ? CachedNameSlot(rt_, e_.names[t.name - 1u], t.slot, t.generation) : std::optional<int>(t.slot);
     int32_t value = 0;
-    const Tok tok = VariableNumber(rt_, ResolveVariable(rt_, t.variable), value);
+    const Tok tok = VariableNumber(rt_, slot, value);
     number = value;
     return tok;
   }
@@ -510,15 +533,19 @@ bool ParseExpression(std::string_view& text, Operand& out) {
   const CutToken& stop = shape.cut().back();
   std::string_view rest = TrimView(text.substr(stop.start));
   if (rest.empty() || rest[0] != ')') return false;
-  auto e = std::make_shared<CachedExpression>();
+  auto e = std::make_unique<CachedExpression>();
+  e->tokens.reserve(shape.cut().size());
   for (const CutToken& t : shape.cut()) {
-    CachedExpression::Token token{t.tok, t.number, {}};
-    if (t.variable) {
-      token.variable.kind = t.letter ? Operand::Kind::kLetter : Operand::Kind::kName;
-      token.variable.slot = t.letter;
-      if (!t.letter) token.variable.text = UpperText(t.name);
+    CachedExpression::Token token{t.tok};
+    token.number = t.number;
+    token.variable = t.variable;
+    token.slot = t.letter;
+    if (t.variable && !t.letter) {
+      if (e->names.size() == UINT8_MAX) return false;  // left to the text
+      e->names.push_back(UpperText(t.name));
+      token.name = static_cast<uint8_t>(e->names.size());
     }
-    e->tokens.push_back(std::move(token));
+    e->tokens.push_back(token);
   }
   out.kind = Operand::Kind::kExpression;
   out.expression = std::move(e);
@@ -560,20 +587,15 @@ bool ParseValue(std::string_view& text, Operand& out) {
   if (!StartsConstant(first)) return false;
   out.kind = Operand::Kind::kText;
   TakeConstant(text, out.text);
-  out.integer = ToInteger(out.text);
+  const auto integer = ToInteger(out.text);
+  out.is_integer = integer.has_value();
+  out.integer = integer.value_or(0);
   return true;
 }
 
 std::optional<int> ResolveVariable(Runtime& rt, const Operand& variable) {
   if (variable.kind == Operand::Kind::kLetter) return variable.slot;
-  VariableTable& table = rt.interp.variables;
-  if (variable.generation == table.generation()) return variable.slot;
-  const auto slot = NameSlot(rt, variable.text);
-  if (slot) {
-    variable.slot = *slot;
-    variable.generation = table.generation();
-  }
-  return slot;
+  return CachedNameSlot(rt, variable.text, variable.slot, variable.generation);
 }
 
 bool OperandValue(Runtime& rt, const Operand& operand, std::string& scratch, std::string_view& value) {
@@ -613,9 +635,8 @@ bool OperandText(Runtime& rt, const Operand& operand, std::string& text) {
 
 bool OperandInteger(Runtime& rt, const Operand& operand, int32_t& result) {
   if (operand.kind == Operand::Kind::kText) {
-    if (!operand.integer) return false;
-    result = *operand.integer;
-    return true;
+    result = operand.integer;
+    return operand.is_integer;
   }
   std::string scratch;
   std::string_view value;

@@ -86,13 +86,19 @@ struct CachedExpression;
 
 // A value (what EvaluateValue reads) or a variable (what TakeVariable reads).
 struct Operand {
+  Operand();
+  Operand(Operand&&) noexcept;
+  Operand& operator=(Operand&&) noexcept;
+  ~Operand();
+
   enum class Kind : uint8_t { kText, kLetter, kName, kExpression };
   Kind kind = Kind::kText;
+  bool is_integer = false;  // kText: the text is a number, this one
+  int32_t integer = 0;
   mutable int slot = 0;  // a letter's slot; a name's once found
   mutable uint32_t generation = 0;  // of the names the slot was found among
-  std::optional<int32_t> integer;  // kText: the text as a number
   std::string text;  // kText: the value; kName: the name in capitals
-  std::shared_ptr<const CachedExpression> expression;
+  std::unique_ptr<const CachedExpression> expression;
 };
 
 // The same rules as TakeVariable and EvaluateValue, without touching a
