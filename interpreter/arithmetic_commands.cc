@@ -96,6 +96,20 @@ bool AddToTail(std::string& text, int32_t x) {
   while (head > 0 && text[head - 1] >= '0' && text[head - 1] <= '9') --head;
   if (head > 0 && text[head - 1] == '-') --head;
   const std::string_view tail = std::string_view(text).substr(head);
+  // A counter stepped by a few: added digit by digit in place. Up to nine
+  // digits without a sign or leading zero the sum fits, and its text is the
+  // one the general way below writes.
+  if (x > 0 && x < 10 && !tail.empty() && tail.size() <= 9 && tail[0] != '-' &&
+      (tail[0] != '0' || tail.size() == 1)) {
+    int carry = x;
+    for (size_t k = text.size(); carry != 0 && k > head; --k) {
+      const int digit = text[k - 1] - '0' + carry;
+      text[k - 1] = static_cast<char>('0' + digit % 10);
+      carry = digit / 10;
+    }
+    if (carry != 0) text.insert(head, 1, static_cast<char>('0' + carry));
+    return true;
+  }
   int32_t value = 0;
   if (!tail.empty() && tail != "-") {
     // A counter beyond 32 bits is refused rather than silently misread.
