@@ -23,7 +23,7 @@ struct LoopCase {
   int line;
 };
 
-TEST(LineCache, LoopsGiveTheDesignedResults) {
+TEST(LineCache, LoopsRunPassAfterPassAsWritten) {
   const LoopCase cases[] = {
       {"SEJA of a bracket and SOMA of a $name, a thousand times",
        {"seja $soma 0", "repete i 1000", "  seja $dobro (i*2)", "  soma $soma $dobro", "fim repete",
