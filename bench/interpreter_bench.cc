@@ -1,5 +1,5 @@
-// The interpreter's hot paths one at a time: ExecuteLine on the lines loops
-// are made of, bracketed expressions, and SUBSTITUI on a page of HTML, the
+// The interpreter's hot paths one at a time: the lines loops are made of,
+// read from their text and run as stored lines, bracketed expressions, and SUBSTITUI on a page of HTML, the
 // size the translator cuts its answers from.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -11,6 +11,7 @@
 #include "app/command_table.h"
 #include "base/text_encoding.h"
 #include "interpreter/dispatch.h"
+#include "interpreter/line_cache.h"
 #include "interpreter/run_loop.h"
 #include "interpreter/runtime.h"
 #include "interpreter/variables.h"
@@ -75,6 +76,21 @@ void BM_ExecuteLine(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ExecuteLine)->DenseRange(0, std::size(kLines) - 1);
+
+// The same lines as the run loop runs them: stored, cut on the first round
+// and kept.
+void BM_StoredLine(benchmark::State& state) {
+  BenchRuntime bench;
+  Runtime& rt = bench.rt();
+  StoreLine(rt, Ansi(kLines[state.range(0)]), 1);
+  state.SetLabel(kLines[state.range(0)]);
+  for (auto _ : state) {
+    const bool ok = ExecuteCachedLine(rt, rt.interp.lines.Line(rt.interp.script, 1, rt.commands), false);
+    benchmark::DoNotOptimize(ok);
+    if (rt.interp.variables.Slot('S').size() > 8) rt.interp.variables.Slot('S') = "0";
+  }
+}
+BENCHMARK(BM_StoredLine)->DenseRange(0, std::size(kLines) - 1);
 
 const char* const kExpressions[] = {
     "1+2)",

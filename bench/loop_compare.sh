@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Times two loops of a million rounds in quintera, bash and Tcl 8.6:
+# Times two loops of a million rounds in quintera, bash, Tcl 8.6 and Lua 5.4:
 #   counted:  repete i 1000000 / soma s i / fim repete
 #   label:    @volta / soma $n 1 / se $n < 1000000 desvia @volta
-# and prints the times and how quintera compares (aim: at least 10 times
-# faster than bash, within 2 times of Tcl).
+# and prints the times and how quintera compares (aims: at least 10 times
+# faster than bash, within 2 times of Tcl, within 5 times of Lua).
 #
 #   bench/loop_compare.sh [QUINTERA_BINARY]
 #
@@ -24,6 +24,7 @@ else
   quintera="$here/build/bin/quintera"
 fi
 command -v tclsh >/dev/null || { echo "loop_compare: tclsh is missing (scripts/install-deps)" >&2; exit 1; }
+command -v lua5.4 >/dev/null || { echo "loop_compare: lua5.4 is missing (scripts/install-deps)" >&2; exit 1; }
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -75,6 +76,21 @@ while 1 {
 }
 puts \$n
 TCL
+# Lua's numeric for and a goto back to a label, on locals, as a Lua
+# programmer writes them; the for loop's own counter ends with the loop, so
+# the last round's is kept to print.
+cat >"$work/counted.lua" <<LUA
+local s, last = 0, 0
+for i = 1, $rounds do s = s + i; last = i end
+print(last + 1)
+LUA
+cat >"$work/label.lua" <<LUA
+local n = 0
+::volta::
+n = n + 1
+if n < $rounds then goto volta end
+print(n)
+LUA
 # Tcl compiles a procedure's body with its variables in slots: its fastest
 # form, shown beside the script form that matches ours.
 for loop in counted label; do
@@ -109,14 +125,16 @@ for loop in counted label; do
   q_out=$("$quintera" "$work/$loop.q" </dev/null | tr -d '\r\n')
   b_out=$(bash "$work/$loop.sh")
   t_out=$(tclsh "$work/$loop.tcl")
-  if [ "$q_out" != "$b_out" ] || [ "$q_out" != "$t_out" ]; then
-    echo "loop_compare: $loop results differ: quintera $q_out, bash $b_out, tcl $t_out" >&2
+  l_out=$(lua5.4 "$work/$loop.lua")
+  if [ "$q_out" != "$b_out" ] || [ "$q_out" != "$t_out" ] || [ "$q_out" != "$l_out" ]; then
+    echo "loop_compare: $loop results differ: quintera $q_out, bash $b_out, tcl $t_out, lua $l_out" >&2
     exit 1
   fi
   q=$(measure "$quintera" "$work/$loop.q")
   b=$(measure bash "$work/$loop.sh")
   t=$(measure tclsh "$work/$loop.tcl")
   tp=$(measure tclsh "$work/${loop}_proc.tcl")
-  printf '%-8s quintera %6ss  bash %6ss  tclsh %6ss (in a proc %6ss)  bash/quintera %5s  quintera/tclsh %4s (in a proc %4s)\n' \
-    "$loop" "$q" "$b" "$t" "$tp" "$(ratio "$b" "$q")" "$(ratio "$q" "$t")" "$(ratio "$q" "$tp")"
+  l=$(measure lua5.4 "$work/$loop.lua")
+  printf '%-8s quintera %6ss  bash %6ss  tclsh %6ss (in a proc %6ss)  lua5.4 %6ss  bash/quintera %5s  quintera/tclsh %4s (in a proc %4s)  quintera/lua %4s\n' \
+    "$loop" "$q" "$b" "$t" "$tp" "$l" "$(ratio "$b" "$q")" "$(ratio "$q" "$t")" "$(ratio "$q" "$tp")" "$(ratio "$q" "$l")"
 done

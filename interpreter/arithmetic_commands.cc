@@ -28,7 +28,7 @@ bool Arithmetic(Runtime& rt, std::string_view args, char op) {
   const auto slot = TakeVariable(rt, args);
   if (!slot || args.empty()) return false;
   std::string& target = rt.interp.variables.Slot(*slot);
-  const auto left = ToInteger(target);
+  const auto left = CounterInteger(target);
   if (!left) return false;
   int32_t right;
   if (!EvaluateInteger(rt, args, right)) return false;
@@ -88,29 +88,74 @@ std::string ReplaceRightToLeft(const std::string& t, const std::string& x, const
 
 }  // namespace
 
+namespace {
+
+// SOMA's sum: x added to the number at the end of the text.
+bool AddToTail(std::string& text, int32_t x) {
+  size_t head = text.size();
+  while (head > 0 && text[head - 1] >= '0' && text[head - 1] <= '9') --head;
+  if (head > 0 && text[head - 1] == '-') --head;
+  const std::string_view tail = std::string_view(text).substr(head);
+  // A counter stepped by a few: added digit by digit in place. Up to nine
+  // digits without a sign or leading zero the sum fits, and its text is the
+  // one the general way below writes.
+  if (x > 0 && x < 10 && !tail.empty() && tail.size() <= 9 && tail[0] != '-' &&
+      (tail[0] != '0' || tail.size() == 1)) {
+    int carry = x;
+    for (size_t k = text.size(); carry != 0 && k > head; --k) {
+      const int digit = text[k - 1] - '0' + carry;
+      text[k - 1] = static_cast<char>('0' + digit % 10);
+      carry = digit / 10;
+    }
+    if (carry != 0) text.insert(head, 1, static_cast<char>('0' + carry));
+    return true;
+  }
+  int32_t value = 0;
+  if (!tail.empty() && tail != "-") {
+    // A counter beyond 32 bits is refused rather than silently misread.
+    const auto n = CounterInteger(tail);
+    if (!n) return false;
+    value = *n;
+  }
+  // The new tail is written straight over the old one, most often as many
+  // digits as before: SOMA is the counter of most loops.
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, Wrap32(static_cast<int64_t>(value) + x)).ptr;
+  const size_t length = static_cast<size_t>(end - digits);
+  if (length == tail.size()) {
+    std::copy(static_cast<const char*>(digits), end, text.begin() + static_cast<std::ptrdiff_t>(head));
+  } else {
+    text.replace(head, std::string::npos, digits, length);
+  }
+  return true;
+}
+
+class SomaArgs : public CompiledArgs {
+ public:
+  Operand target, value;
+  bool Run(Runtime& rt) const override {
+    const auto slot = ResolveVariable(rt, target);
+    if (!slot) return false;
+    int32_t x;
+    if (!OperandInteger(rt, value, x)) return false;
+    return AddToTail(rt.interp.variables.Slot(*slot), x);
+  }
+};
+
+}  // namespace
+
 bool SomaCommand(Runtime& rt, std::string_view args) {
   const auto slot = TakeVariable(rt, args);
   if (!slot || args.empty()) return false;
   int32_t x;
   if (!EvaluateInteger(rt, args, x)) return false;
-  std::string& text = rt.interp.variables.Slot(*slot);
-  size_t head = text.size();
-  while (head > 0 && text[head - 1] >= '0' && text[head - 1] <= '9') --head;
-  if (head > 0 && text[head - 1] == '-') --head;
-  const std::string_view tail = std::string_view(text).substr(head);
-  int32_t value = 0;
-  if (!tail.empty() && tail != "-") {
-    // A counter beyond 32 bits is refused rather than silently misread.
-    const auto n = ToInteger(tail);
-    if (!n) return false;
-    value = *n;
-  }
-  // The new tail is written straight over the old one: SOMA is the counter of
-  // most loops.
-  char digits[16];
-  const char* end = std::to_chars(digits, digits + sizeof digits, Wrap32(static_cast<int64_t>(value) + x)).ptr;
-  text.replace(head, std::string::npos, digits, static_cast<size_t>(end - digits));
-  return true;
+  return AddToTail(rt.interp.variables.Slot(*slot), x);
+}
+
+std::unique_ptr<CompiledArgs> CompileSoma(std::string_view args, const CommandTable&) {
+  auto soma = std::make_unique<SomaArgs>();
+  if (!ParseVariable(args, soma->target) || args.empty() || !ParseValue(args, soma->value)) return nullptr;
+  return soma;
 }
 
 bool SubtraiCommand(Runtime& rt, std::string_view args) { return Arithmetic(rt, args, '-'); }

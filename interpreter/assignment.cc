@@ -180,4 +180,78 @@ bool SejaCommand(Runtime& rt, std::string_view args) {
   return args.empty();
 }
 
+namespace {
+
+// SEJA v x: the value stored, then nothing may follow it.
+class SejaValueArgs : public CompiledArgs {
+ public:
+  Operand target, value;
+  bool nothing_after = true;
+
+  bool Run(Runtime& rt) const override {
+    const auto slot = ResolveVariable(rt, target);
+    if (!slot) return false;
+    std::string scratch;
+    std::string_view text;
+    if (!OperandValue(rt, value, scratch, text)) return false;
+    rt.interp.variables.Slot(*slot).assign(text);
+    return nothing_after;
+  }
+};
+
+// SEJA v with a function: of the whole rest, or of one or two operands.
+class SejaFunctionArgs : public CompiledArgs {
+ public:
+  Operand target;
+  const WholeFunction* whole = nullptr;
+  const OperandFunction* function = nullptr;
+  Operand first, last;
+
+  bool Run(Runtime& rt) const override {
+    const auto slot = ResolveVariable(rt, target);
+    if (!slot) return false;
+    std::string a, b, result;
+    if (whole) {
+      result = whole->compute(rt);
+    } else {
+      if (function->two_operands && !OperandText(rt, first, a)) return false;
+      if (!OperandText(rt, last, b) || !function->compute(rt, a, b, result)) return false;
+    }
+    rt.interp.variables.Slot(*slot) = std::move(result);
+    return true;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<CompiledArgs> CompileSeja(std::string_view args, const CommandTable&) {
+  Operand target;
+  if (!ParseVariable(args, target) || args.empty()) return nullptr;
+  if (args[0] == '=') {
+    args = TrimView(args.substr(1));
+    if (args.empty()) return nullptr;
+  }
+  auto function = std::make_unique<SejaFunctionArgs>();
+  function->target = std::move(target);
+  for (const auto& f : kWholeFunctions) {
+    if (EqualsUpper(args, f.word)) {
+      function->whole = &f;
+      return function;
+    }
+  }
+  for (const auto& f : kOperandFunctions) {
+    if (!StartsWithUpper(args, f.prefix)) continue;
+    args = TrimView(args.substr(f.prefix.size()));
+    if (f.two_operands && !ParseValue(args, function->first)) return nullptr;
+    if (!ParseValue(args, function->last) || !args.empty()) return nullptr;
+    function->function = &f;
+    return function;
+  }
+  auto seja = std::make_unique<SejaValueArgs>();
+  seja->target = std::move(function->target);
+  if (!ParseValue(args, seja->value)) return nullptr;
+  seja->nothing_after = args.empty();
+  return seja;
+}
+
 }  // namespace morventa

@@ -1,12 +1,14 @@
 #include "interpreter/control_flow.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "base/scope_exit.h"
 #include "base/text_encoding.h"
 #include "base/text_rules.h"
 #include "interpreter/core_commands.h"
 #include "interpreter/dispatch.h"
+#include "interpreter/line_cache.h"
 #include "interpreter/runtime.h"
 
 namespace morventa {
@@ -153,27 +155,73 @@ int CompareForms(std::string_view a, std::string_view b) {
 }
 
 // A line run by another line (single-line SE, CMD), within the nesting bound.
-bool ExecuteNested(Runtime& rt, std::string_view line) {
+template <typename Execute>
+bool Nested(Runtime& rt, Execute execute) {
   int& nesting = rt.interp.nesting;
   if (nesting >= InterpreterState::kMaxNesting) return false;
   ++nesting;
   const ScopeExit leave([&nesting] { --nesting; });
-  return ExecuteLine(rt, line, true);
+  return execute();
+}
+
+bool ExecuteNested(Runtime& rt, std::string_view line) {
+  return Nested(rt, [&] { return ExecuteLine(rt, line, true); });
+}
+
+// One round of REPETE on the loop variable's slot: from 0, or on from the
+// variable's number; the limit is read after the variable.
+template <typename ReadLimit>
+bool RepeteRound(Runtime& rt, int slot, bool continuing, ReadLimit read_limit) {
+  int64_t start = 0;
+  if (continuing) {
+    const auto n = CounterInteger(rt.interp.variables.Slot(slot));
+    if (!n) return false;
+    start = *n;
+  }
+  int32_t limit;
+  if (!read_limit(limit)) return false;
+  // Written over the old digits: this is every loop's counter.
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, start + 1).ptr;
+  rt.interp.variables.Slot(slot).assign(digits, static_cast<size_t>(end - digits));
+  if (limit < start + 1) FindBlockEnd(rt, ScriptStore::Block::kRepete);
+  return true;
 }
 
 bool Repete(Runtime& rt, std::string_view args, bool continuing) {
   const auto slot = TakeVariable(rt, args);
   if (!slot || args.empty()) return false;
-  int64_t start = 0;
-  if (continuing) {
-    const auto n = ToInteger(rt.interp.variables.Slot(*slot));
-    if (!n) return false;
-    start = *n;
+  return RepeteRound(rt, *slot, continuing, [&](int32_t& limit) { return EvaluateInteger(rt, args, limit); });
+}
+
+class RepeteArgs : public CompiledArgs {
+ public:
+  Operand variable, limit;
+  bool Run(Runtime& rt) const override { return Round(rt, false); }
+  bool Round(Runtime& rt, bool continuing) const {
+    const auto slot = ResolveVariable(rt, variable);
+    if (!slot) return false;
+    return RepeteRound(rt, *slot, continuing, [&](int32_t& n) { return OperandInteger(rt, limit, n); });
   }
-  int32_t limit;
-  if (!EvaluateInteger(rt, args, limit)) return false;
-  rt.interp.variables.Slot(*slot) = DecimalText(start + 1);
-  if (limit < start + 1) FindBlockEnd(rt, ScriptStore::Block::kRepete);
+};
+
+// FIM REPETE: the REPETE line above runs again with the switch on.
+bool RepeteAgain(Runtime& rt) {
+  InterpreterState& s = rt.interp;
+  const int start = s.script.PreviousBlockStart(s.current_line, ScriptStore::Block::kRepete);
+  if (start == 0) return false;
+  s.current_line = start;
+  const CachedLine& line = s.lines.Line(s.script, start, rt.commands);
+  if (line.handler == RepeteCommand && line.compiled)
+    return static_cast<const RepeteArgs&>(*line.compiled).Round(rt, true);
+  return Repete(rt, line.args, true);
+}
+
+bool EnquantoAgain(Runtime& rt) {
+  InterpreterState& s = rt.interp;
+  const int start = s.script.PreviousBlockStart(s.current_line, ScriptStore::Block::kEnquanto);
+  if (start == 0) return false;
+  s.current_line = start - 1;
   return true;
 }
 
@@ -189,64 +237,220 @@ std::string ComparisonForm(std::string_view value) {
   return padded.size() > 21 ? padded.substr(padded.size() - 21) : padded;
 }
 
-bool EvaluateCondition(Runtime& rt, std::string_view& text, bool& result) {
-  if (text.empty()) return false;
-  bool negate = false;
+namespace {
+
+const Operator* TakeOperator(std::string_view& text) {
+  for (const auto& candidate : kOperators) {
+    if (StartsWithUpper(text, candidate.text)) {
+      text = TrimView(text.substr(candidate.text.size()));
+      return &candidate;
+    }
+  }
+  return nullptr;
+}
+
+bool TakeNegation(std::string_view& text, bool& negate) {
+  negate = false;
   if (StartsWithUpper(text, "N\xC3O") || StartsWithUpper(text, "NAO")) {
     text = TrimView(text.substr(3));
     if (text.empty()) return false;
     negate = true;
   }
+  return true;
+}
+
+bool InList(const ListRecord& list, std::string_view a) {
+  const std::string form = ComparisonForm(a);
+  for (const auto& item : list.items) {
+    if (ComparisonForm(item) == form) return true;
+  }
+  return false;
+}
+
+bool Compare(Op op, std::string_view a, std::string_view b) {
+  switch (op) {
+    case Op::kSame: return a == b;
+    case Op::kContains: return !b.empty() && a.find(b) != std::string::npos;
+    case Op::kStartsWith: return !b.empty() && Position(a, b) == 1;
+    case Op::kEndsWith:
+      return !b.empty() && static_cast<int64_t>(Position(a, b)) ==
+                               static_cast<int64_t>(a.size()) - static_cast<int64_t>(b.size()) + 1;
+    default: break;
+  }
+  const int cmp = CompareForms(a, b);
+  switch (op) {
+    case Op::kEq: return cmp == 0;
+    case Op::kNe: return cmp != 0;
+    case Op::kLt: return cmp < 0;
+    case Op::kGt: return cmp > 0;
+    case Op::kLe: return cmp <= 0;
+    case Op::kGe: return cmp >= 0;
+    default: return false;
+  }
+}
+
+// A condition of a stored line, read once.
+struct CompiledCondition {
+  bool negate = false;
+  Op op = Op::kEq;
+  Operand a, b;  // for EM, b's text is the list's name
+};
+
+bool ParseCondition(std::string_view& text, CompiledCondition& c) {
+  if (text.empty() || !TakeNegation(text, c.negate)) return false;
+  if (!ParseValue(text, c.a) || text.empty()) return false;
+  const Operator* found = TakeOperator(text);
+  if (!found || text.empty()) return false;
+  c.op = found->op;
+  if (c.op == Op::kIn) {
+    auto name = TakeListName(text);
+    if (!name) return false;
+    c.b.text = std::move(*name);
+  } else if (!ParseValue(text, c.b)) {
+    return false;
+  }
+  text = TrimView(text);
+  return true;
+}
+
+bool CheckCondition(Runtime& rt, const CompiledCondition& c, bool& result) {
+  std::string scratch_a, scratch_b;
+  std::string_view a, b;
+  if (!OperandValue(rt, c.a, scratch_a, a)) return false;
+  bool truth;
+  if (c.op == Op::kIn) {
+    const ListRecord* list = rt.interp.FindList(c.b.text);
+    if (!list) return false;
+    truth = InList(*list, a);
+  } else {
+    if (!OperandValue(rt, c.b, scratch_b, b)) return false;
+    truth = Compare(c.op, a, b);
+  }
+  result = c.negate ? !truth : truth;
+  return true;
+}
+
+class SeArgs : public CompiledArgs {
+ public:
+  CompiledCondition condition;
+  std::unique_ptr<CachedLine> command;  // none: a block SE
+  bool Run(Runtime& rt) const override {
+    bool truth;
+    if (!CheckCondition(rt, condition, truth)) return false;
+    if (command) return truth ? Nested(rt, [&] { return ExecuteCachedLine(rt, *command, true); }) : true;
+    if (!truth) SkipFalseBlock(rt);
+    return true;
+  }
+};
+
+class EnquantoArgs : public CompiledArgs {
+ public:
+  CompiledCondition condition;
+  bool Run(Runtime& rt) const override {
+    bool truth;
+    if (!CheckCondition(rt, condition, truth)) return false;
+    if (!truth) FindBlockEnd(rt, ScriptStore::Block::kEnquanto);
+    return true;
+  }
+};
+
+class FimArgs : public CompiledArgs {
+ public:
+  bool (*again)(Runtime&) = nullptr;  // none: FIM SE or another word
+  bool Run(Runtime& rt) const override { return again ? again(rt) : true; }
+};
+
+// The label of DESVIA and CHAMA, read once: "@name", or a value.
+class LabelArgs : public CompiledArgs {
+ public:
+  bool named = false;
+  std::string upper;  // "@name": the name in capitals
+  mutable int line = -1;  // its line once looked up; 0: none
+  Operand value;
+
+  bool Parse(std::string_view args) {
+    if (!args.empty() && args[0] == '@') {
+      named = true;
+      upper = UpperText(args.substr(1));
+      return upper.find(' ') == std::string::npos;
+    }
+    return ParseValue(args, value) && args.empty();
+  }
+  // The label's name when it comes from a value.
+  bool Read(Runtime& rt, std::string& label) const { return named || OperandText(rt, value, label); }
+  bool Jump(Runtime& rt, std::string& label) const {
+    if (!named) return JumpToLabel(rt, label);
+    if (line < 0) line = rt.interp.script.LabelLine(upper);
+    if (line == 0 || line > rt.interp.script.line_count()) return false;
+    rt.interp.current_line = line;
+    return true;
+  }
+};
+
+class DesviaArgs : public LabelArgs {
+ public:
+  bool Run(Runtime& rt) const override {
+    std::string label;
+    return Read(rt, label) && Jump(rt, label);
+  }
+};
+
+bool Call(Runtime& rt, std::string& label, const LabelArgs* compiled);
+
+class ChamaArgs : public LabelArgs {
+ public:
+  bool Run(Runtime& rt) const override {
+    std::string label;
+    return Read(rt, label) && Call(rt, label, this);
+  }
+};
+
+// CHAMA once its label is read.
+bool Call(Runtime& rt, std::string& label, const LabelArgs* compiled) {
+  auto& stack = rt.interp.return_stack;
+  if (stack.size() >= InterpreterState::kMaxReturns) {
+    rt.WriteLineSpoken("Muitas chamadas sem retorno");
+    return false;
+  }
+  stack.push_back(rt.interp.current_line);
+  return compiled ? compiled->Jump(rt, label) : JumpToLabel(rt, label);
+}
+
+template <typename Args>
+std::unique_ptr<CompiledArgs> CompileLabel(std::string_view args) {
+  auto compiled = std::make_unique<Args>();
+  if (!compiled->Parse(args)) return nullptr;
+  return compiled;
+}
+
+template <typename Args>
+std::unique_ptr<CompiledArgs> CompileCondition(std::string_view& args) {
+  auto compiled = std::make_unique<Args>();
+  if (!ParseCondition(args, compiled->condition)) return nullptr;
+  return compiled;
+}
+
+}  // namespace
+
+bool EvaluateCondition(Runtime& rt, std::string_view& text, bool& result) {
+  if (text.empty()) return false;
+  bool negate;
+  if (!TakeNegation(text, negate)) return false;
   std::string a;
   if (!EvaluateValue(rt, text, a) || text.empty()) return false;
-  const Operator* found = nullptr;
-  for (const auto& candidate : kOperators) {
-    if (StartsWithUpper(text, candidate.text)) {
-      found = &candidate;
-      break;
-    }
-  }
-  if (!found) return false;
-  text = TrimView(text.substr(found->text.size()));
-  if (text.empty()) return false;
-
+  const Operator* found = TakeOperator(text);
+  if (!found || text.empty()) return false;
   bool truth = false;
   if (found->op == Op::kIn) {
     const auto name = TakeListName(text);
     if (!name) return false;
     const ListRecord* list = rt.interp.FindList(*name);
     if (!list) return false;
-    const std::string form = ComparisonForm(a);
-    for (const auto& item : list->items) {
-      if (ComparisonForm(item) == form) {
-        truth = true;
-        break;
-      }
-    }
+    truth = InList(*list, a);
   } else {
     std::string b;
     if (!EvaluateValue(rt, text, b)) return false;
-    switch (found->op) {
-      case Op::kSame: truth = a == b; break;
-      case Op::kContains: truth = !b.empty() && a.find(b) != std::string::npos; break;
-      case Op::kStartsWith: truth = !b.empty() && Position(a, b) == 1; break;
-      case Op::kEndsWith:
-        truth = !b.empty() && static_cast<int64_t>(Position(a, b)) ==
-                                  static_cast<int64_t>(a.size()) - static_cast<int64_t>(b.size()) + 1;
-        break;
-      default: {
-        const int cmp = CompareForms(a, b);
-        switch (found->op) {
-          case Op::kEq: truth = cmp == 0; break;
-          case Op::kNe: truth = cmp != 0; break;
-          case Op::kLt: truth = cmp < 0; break;
-          case Op::kGt: truth = cmp > 0; break;
-          case Op::kLe: truth = cmp <= 0; break;
-          case Op::kGe: truth = cmp >= 0; break;
-          default: break;
-        }
-      }
-    }
+    truth = Compare(found->op, a, b);
   }
   result = negate ? !truth : truth;
   text = TrimView(text);
@@ -260,14 +464,7 @@ bool DesviaCommand(Runtime& rt, std::string_view args) {
 
 bool ChamaCommand(Runtime& rt, std::string_view args) {
   std::string label;
-  if (!TakeLabelArgument(rt, args, label)) return false;
-  auto& stack = rt.interp.return_stack;
-  if (stack.size() >= InterpreterState::kMaxReturns) {
-    rt.WriteLineSpoken("Muitas chamadas sem retorno");
-    return false;
-  }
-  stack.push_back(rt.interp.current_line);
-  return JumpToLabel(rt, label);
+  return TakeLabelArgument(rt, args, label) && Call(rt, label, nullptr);
 }
 
 bool RetornaCommand(Runtime& rt, std::string_view args) {
@@ -320,22 +517,41 @@ bool RepeteCommand(Runtime& rt, std::string_view args) { return Repete(rt, args,
 bool FimCommand(Runtime& rt, std::string_view args) {
   // Compared in place: FIM closes every round of every loop.
   if (args.empty()) return false;
-  InterpreterState& s = rt.interp;
-  if (EqualsUpper(args, "ENQUANTO")) {
-    const int start = s.script.PreviousBlockStart(s.current_line, ScriptStore::Block::kEnquanto);
-    if (start == 0) return false;
-    s.current_line = start - 1;
-    return true;
-  }
-  if (EqualsUpper(args, "REPETE")) {
-    const int start = s.script.PreviousBlockStart(s.current_line, ScriptStore::Block::kRepete);
-    if (start == 0) return false;
-    s.current_line = start;
-    std::string_view line = TrimView(s.script.Line(start));
-    line = TrimView(line.substr(line.find(' ') + 1));
-    return Repete(rt, line, true);
-  }
+  if (EqualsUpper(args, "ENQUANTO")) return EnquantoAgain(rt);
+  if (EqualsUpper(args, "REPETE")) return RepeteAgain(rt);
   return true;
+}
+
+std::unique_ptr<CompiledArgs> CompileDesvia(std::string_view args, const CommandTable&) {
+  return CompileLabel<DesviaArgs>(args);
+}
+
+std::unique_ptr<CompiledArgs> CompileChama(std::string_view args, const CommandTable&) {
+  return CompileLabel<ChamaArgs>(args);
+}
+
+std::unique_ptr<CompiledArgs> CompileSe(std::string_view args, const CommandTable& commands) {
+  auto se = CompileCondition<SeArgs>(args);
+  if (se && !args.empty()) static_cast<SeArgs&>(*se).command = std::make_unique<CachedLine>(CutLine(args, commands));
+  return se;
+}
+
+std::unique_ptr<CompiledArgs> CompileEnquanto(std::string_view args, const CommandTable&) {
+  return CompileCondition<EnquantoArgs>(args);
+}
+
+std::unique_ptr<CompiledArgs> CompileRepete(std::string_view args, const CommandTable&) {
+  auto repete = std::make_unique<RepeteArgs>();
+  if (!ParseVariable(args, repete->variable) || args.empty() || !ParseValue(args, repete->limit)) return nullptr;
+  return repete;
+}
+
+std::unique_ptr<CompiledArgs> CompileFim(std::string_view args, const CommandTable&) {
+  if (args.empty()) return nullptr;
+  auto fim = std::make_unique<FimArgs>();
+  if (EqualsUpper(args, "ENQUANTO")) fim->again = EnquantoAgain;
+  if (EqualsUpper(args, "REPETE")) fim->again = RepeteAgain;
+  return fim;
 }
 
 }  // namespace morventa

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "interpreter/dispatch.h"
+#include "interpreter/line_cache.h"
 
 namespace morventa {
 
@@ -18,8 +19,10 @@ std::span<const Command> CoreCommands();
 bool DebugCommand(Runtime& rt, std::string_view args);
 // assignment.cc
 bool SejaCommand(Runtime& rt, std::string_view args);
+std::unique_ptr<CompiledArgs> CompileSeja(std::string_view args, const CommandTable& commands);
 // arithmetic_commands.cc
 bool SomaCommand(Runtime& rt, std::string_view args);
+std::unique_ptr<CompiledArgs> CompileSoma(std::string_view args, const CommandTable& commands);
 bool SubtraiCommand(Runtime& rt, std::string_view args);
 bool MultiplicaCommand(Runtime& rt, std::string_view args);
 bool DivideCommand(Runtime& rt, std::string_view args);
@@ -41,5 +44,11 @@ bool FimCommand(Runtime& rt, std::string_view args);
 bool TerminaCommand(Runtime& rt, std::string_view args);
 bool ChamaCommand(Runtime& rt, std::string_view args);
 bool RetornaCommand(Runtime& rt, std::string_view args);
+std::unique_ptr<CompiledArgs> CompileDesvia(std::string_view args, const CommandTable& commands);
+std::unique_ptr<CompiledArgs> CompileSe(std::string_view args, const CommandTable& commands);
+std::unique_ptr<CompiledArgs> CompileEnquanto(std::string_view args, const CommandTable& commands);
+std::unique_ptr<CompiledArgs> CompileRepete(std::string_view args, const CommandTable& commands);
+std::unique_ptr<CompiledArgs> CompileFim(std::string_view args, const CommandTable& commands);
+std::unique_ptr<CompiledArgs> CompileChama(std::string_view args, const CommandTable& commands);
 
 }  // namespace morventa

@@ -7,17 +7,15 @@
 #include "base/text_encoding.h"
 #include "base/text_rules.h"
 #include "interpreter/core_commands.h"
+#include "interpreter/line_cache.h"
 #include "interpreter/runtime.h"
 
 namespace morventa {
-namespace {
 
 bool IsBlockWord(std::string_view word) {
   return word == "REPETE" || word == "ENQUANTO" || word == "SENAO" || word == "SEN\xC3O" ||
          word == "FIM";
 }
-
-}  // namespace
 
 CommandTable::CommandTable(std::initializer_list<std::span<const Command>> groups) {
   for (const auto& rows : groups) {
@@ -45,7 +43,7 @@ CommandHandler CommandTable::Find(std::string_view upper_word) const {
 bool ExecuteLine(Runtime& rt, std::string_view line, bool nested) {
   line = TrimView(line);
   if (line.empty() || line[0] == '*' || line[0] == '@') return true;
-  std::string& word = rt.interp.command_word;
+  std::string& word = rt.interp.command_word_text;
   word.clear();
   size_t i = 0;
   for (; i < line.size(); ++i) {
@@ -56,10 +54,44 @@ bool ExecuteLine(Runtime& rt, std::string_view line, bool nested) {
     word += static_cast<char>(SimpleUpper(static_cast<unsigned char>(line[i])));
   }
   const std::string_view args = line.substr(i);
+  rt.interp.command_word = word;
   if (nested && IsBlockWord(word)) return false;
   const bool ok = Dispatch(rt, word, args);
   rt.interp.fail_flag = !ok;
   return ok;
+}
+
+namespace {
+
+// Upper-cases the word into the buffer, which holds any keyword; a longer
+// word names no command and gives the empty view.
+std::string_view UpperWord(std::string_view word, char (&buffer)[CommandTable::kLongestKeyword]) {
+  if (word.size() > CommandTable::kLongestKeyword) return {};
+  for (size_t i = 0; i < word.size(); ++i)
+    buffer[i] = static_cast<char>(UpperChar(static_cast<unsigned char>(word[i])));
+  return std::string_view(buffer, word.size());
+}
+
+// Runs a handler, on its argument text or on what was worked out of it.
+bool CallHandler(Runtime& rt, std::string_view word, CommandHandler handler, const CompiledArgs* compiled,
+                 std::string_view args) {
+  try {
+    return compiled ? compiled->Run(rt) : handler(rt, args);
+  } catch (const std::bad_alloc&) {
+    // A text grown past what the machine can hold ends this command, not
+    // the program: the script's error report follows, and every file's
+    // lines still reach the disk.
+    rt.WriteLineSpoken(Ansi("Memória insuficiente para o comando ") + UpperText(word));
+    return false;
+  }
+}
+
+}  // namespace
+
+CommandHandler FindHandler(const CommandTable& commands, std::string_view word) {
+  char buffer[CommandTable::kLongestKeyword];
+  const std::string_view upper = UpperWord(word, buffer);
+  return upper.empty() ? nullptr : commands.Find(upper);
 }
 
 bool Dispatch(Runtime& rt, std::string_view word, std::string_view args) {
@@ -72,28 +104,29 @@ bool Dispatch(Runtime& rt, std::string_view word, std::string_view args) {
   }
   // Every keyword is short: the word is upper-cased into a small buffer on the
   // stack, and a longer word names no command.
-  CommandHandler handler = nullptr;
-  if (word.size() <= CommandTable::kLongestKeyword) {
-    char buffer[CommandTable::kLongestKeyword];
-    for (size_t i = 0; i < word.size(); ++i)
-      buffer[i] = static_cast<char>(UpperChar(static_cast<unsigned char>(word[i])));
-    const std::string_view upper(buffer, word.size());
-    handler = rt.commands.Find(upper);
-    if (handler && rt.interp.allow_command && !rt.interp.allow_command(upper)) handler = nullptr;
-  }
+  char buffer[CommandTable::kLongestKeyword];
+  const std::string_view upper = UpperWord(word, buffer);
+  CommandHandler handler = upper.empty() ? nullptr : rt.commands.Find(upper);
+  if (handler && rt.interp.allow_command && !rt.interp.allow_command(upper)) handler = nullptr;
   if (!handler) {
     rt.WriteLineSpoken(Ansi("Comando inválido: ") + UpperText(word));
     return false;
   }
-  try {
-    return handler(rt, args);
-  } catch (const std::bad_alloc&) {
-    // A text grown past what the machine can hold ends this command, not
-    // the program: the script's error report follows, and every file's
-    // lines still reach the disk.
-    rt.WriteLineSpoken(Ansi("Memória insuficiente para o comando ") + UpperText(word));
-    return false;
-  }
+  return CallHandler(rt, word, handler, nullptr, args);
+}
+
+bool ExecuteCachedLine(Runtime& rt, const CachedLine& line, bool nested) {
+  if (line.skip) return true;
+  InterpreterState& s = rt.interp;
+  s.command_word = line.word;
+  if (nested && line.block_word) return false;
+  // The trace, a filter on the words and an unknown word take the long way,
+  // which says what they have to say.
+  const bool ok = !line.handler || s.debug_trace || s.allow_command
+                      ? Dispatch(rt, line.word, line.args)
+                      : CallHandler(rt, line.word, line.handler, line.compiled.get(), line.args);
+  s.fail_flag = !ok;
+  return ok;
 }
 
 bool DebugCommand(Runtime& rt, std::string_view args) {

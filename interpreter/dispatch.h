@@ -42,4 +42,10 @@ class CommandTable {
 bool ExecuteLine(Runtime& rt, std::string_view line, bool nested);
 bool Dispatch(Runtime& rt, std::string_view word, std::string_view args);
 
+// The handler of a command word as cut from a line (upper-cased here), or
+// none.
+CommandHandler FindHandler(const CommandTable& commands, std::string_view word);
+// The words that open or close a block, refused in nested mode.
+bool IsBlockWord(std::string_view word);
+
 }  // namespace morventa

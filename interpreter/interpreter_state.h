@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interpreter/line_cache.h"
 #include "interpreter/script_store.h"
 #include "interpreter/variables.h"
 
@@ -27,11 +28,15 @@ struct InterpreterState {
   static constexpr int kMaxNesting = 200;
 
   ScriptStore script;
+  LineCache lines;  // what the run loop keeps of the stored lines
   int current_line = 1;
   bool fail_flag = false;
   bool stop_flag = false;
   bool quiet_end = false;
-  std::string command_word;
+  // The word of the line being run: a stored line's as cut once, or a
+  // computed line's (CMD), kept in command_word_text.
+  std::string_view command_word;
+  std::string command_word_text;
   bool debug_trace = false;
   int32_t elapsed_base_time = 0;  // hundredths of a second since midnight
   int elapsed_base_weekday = 0;

@@ -6,6 +6,7 @@
 #include "base/scope_exit.h"
 #include "base/text_encoding.h"
 #include "interpreter/dispatch.h"
+#include "interpreter/line_cache.h"
 #include "interpreter/runtime.h"
 
 namespace morventa {
@@ -15,7 +16,7 @@ void ResetInterpreter(Runtime& rt) {
   s.current_line = 1;
   s.fail_flag = s.stop_flag = false;
   s.quiet_end = false;
-  s.command_word.clear();
+  s.command_word = {};
   s.return_stack.clear();
   rt.operation_status = 0;
   s.variables.Clear();
@@ -52,7 +53,7 @@ RunOutcome RunScript(Runtime& rt, const RunLimits& limits) {
   InterpreterState& s = rt.interp;
   s.current_line = 1;
   s.fail_flag = s.stop_flag = false;
-  s.command_word.clear();
+  s.command_word = {};
   s.return_stack.clear();
   rt.operation_status = 0;
   s.allow_command = limits.allow_command;
@@ -73,7 +74,7 @@ RunOutcome RunScript(Runtime& rt, const RunLimits& limits) {
     if (rt.console.close_requested()) rt.console.CloseConsole();
     rt.TellSmallView();
     rt.TellBrailleUnavailable();
-    ExecuteLine(rt, s.script.Line(s.current_line), false);
+    ExecuteCachedLine(rt, s.lines.Line(s.script, s.current_line, rt.commands), false);
     if (!s.stop_flag && !s.fail_flag) ++s.current_line;
   }
   s.script.set_line_count(0);

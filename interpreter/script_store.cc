@@ -34,12 +34,14 @@ void ScriptStore::StoreLine(std::string_view text, int n) {
   lines_[static_cast<size_t>(n)] = std::string(text);
   line_count_ = n;
   indexed_ = false;
+  ++revision_;
 }
 
 void ScriptStore::Clear() {
   lines_.assign(1, std::string());
   line_count_ = 0;
   indexed_ = false;
+  ++revision_;
 }
 
 void ScriptStore::BuildIndex() {
@@ -72,11 +74,15 @@ void ScriptStore::BuildIndex() {
   indexed_ = true;
 }
 
-int ScriptStore::FindLabel(std::string_view upper_name) {
+int ScriptStore::LabelLine(std::string_view upper_name) {
   if (!indexed_) BuildIndex();
   const auto it = labels_.find(upper_name);
-  if (it == labels_.end() || it->second > line_count_) return 0;
-  return it->second;
+  return it == labels_.end() ? 0 : it->second;
+}
+
+int ScriptStore::FindLabel(std::string_view upper_name) {
+  const int line = LabelLine(upper_name);
+  return line > line_count_ ? 0 : line;
 }
 
 const std::string& ScriptStore::Normalised(int n) {

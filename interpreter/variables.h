@@ -5,10 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/text_rules.h"
 
 namespace morventa {
 
@@ -26,10 +29,14 @@ class VariableTable {
   // table is full.
   std::optional<int> SlotOfName(std::string_view upper_name);
   void Clear();
+  // Changes whenever the names are forgotten: a slot found for a name stays
+  // that name's slot while this stays the same.
+  uint32_t generation() const { return generation_; }
 
  private:
   std::array<std::string, kSlotCount> slots_;
   std::vector<std::string> names_;
+  uint32_t generation_ = 1;
 };
 
 // Whether a text of this size may go into a variable (kMaxTextBytes); when
@@ -49,7 +56,65 @@ std::optional<std::string> TakeListName(std::string_view& text);
 // that could not continue it.
 bool EvaluateExpression(Runtime& rt, std::string_view& text, int64_t& result);
 
+// ToInteger, with the usual case inline: a loop's counter or sum, digits
+// with or without a minus sign in front.
+inline std::optional<int32_t> CounterInteger(std::string_view text) {
+  const size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (text.size() == first || text.size() - first > 10) return ToInteger(text);
+  int64_t v = 0;
+  for (size_t i = first; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned char>(text[i]) - static_cast<unsigned>('0');
+    if (digit > 9) return ToInteger(text);
+    v = v * 10 + digit;
+  }
+  if (first) v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(v);
+}
+
 // Reads a value and converts it to an integer; fails when either fails.
 bool EvaluateInteger(Runtime& rt, std::string_view& text, int32_t& result);
+
+// ---- Arguments read once -----------------------------------------------------
+// A line's text never changes while it is stored, so what the scanners find
+// in it can be worked out once and kept with the line. Only what the text
+// alone decides is kept: a $name still gets its slot the first time the line
+// is run (names take their slots in the order of first use), and variables
+// are read again every time.
+
+struct CachedExpression;
+
+// A value (what EvaluateValue reads) or a variable (what TakeVariable reads).
+struct Operand {
+  Operand();
+  Operand(Operand&&) noexcept;
+  Operand& operator=(Operand&&) noexcept;
+  ~Operand();
+
+  enum class Kind : uint8_t { kText, kLetter, kName, kExpression };
+  Kind kind = Kind::kText;
+  bool is_integer = false;  // kText: the text is a number, this one
+  int32_t integer = 0;
+  mutable int slot = 0;  // a letter's slot; a name's once found
+  mutable uint32_t generation = 0;  // of the names the slot was found among
+  std::string text;  // kText: the value; kName: the name in capitals
+  std::unique_ptr<const CachedExpression> expression;
+};
+
+// The same rules as TakeVariable and EvaluateValue, without touching a
+// variable; false where the scanner would fail whatever the variables hold
+// (the caller then leaves the line to its handler).
+bool ParseVariable(std::string_view& text, Operand& out);
+bool ParseValue(std::string_view& text, Operand& out);
+
+// A variable operand's slot; a new $name enters the table now, as TakeName
+// does, with the same message when it is full.
+std::optional<int> ResolveVariable(Runtime& rt, const Operand& variable);
+// The value, as EvaluateValue would give it. The view is valid until a
+// variable or the scratch text changes.
+bool OperandValue(Runtime& rt, const Operand& operand, std::string& scratch, std::string_view& value);
+bool OperandInteger(Runtime& rt, const Operand& operand, int32_t& result);
+// The value as a text of its own.
+bool OperandText(Runtime& rt, const Operand& operand, std::string& text);
 
 }  // namespace morventa

@@ -38,6 +38,8 @@ TEST(TextCommands, SomaCountsOnTheNumericTail) {
       {"12a", "soma v 1", true, "12a1"},
       {"a-", "soma v 1", true, "a1"},  // a tail of "-" alone counts as 0
       {"007", "soma v 1", true, "8"},
+      {"0", "soma v 1", true, "1"},
+      {"999999999", "soma v 9", true, "1000000008"},  // nine digits carry into a tenth
       {"5", "soma v 19", true, "24"},
       {"7", "soma v -10", true, "-3"},
       {"5", "soma v \"$10\"", true, "21"},
