@@ -1,7 +1,9 @@
-// The window front end. The grid is drawn into a text image of our own as the
-// console changes it; each pump composes the changed part of that image with
-// the picture, the magnifier strip and the caret onto the window and sends
-// only that part to the display. Ending signals are looked for between
+// The window front end. The grid is drawn into a text image of our own; each
+// pump brings the rows that changed up to date in that image (a scroll moves
+// its pixels), composes the changed part with the picture, the magnifier
+// strip and the caret onto the window and sends only that part to the
+// display. While a script writes faster than a screen shows, that happens
+// once a frame, and before every wait. Ending signals are looked for between
 // events.
 #include "platform/window/window_front_end.h"
 
@@ -13,7 +15,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "base/text_encoding.h"
 #include "platform/clipboard.h"
@@ -37,6 +39,19 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 // How often a wait looks up from SDL's event queue for a signal to end.
 constexpr int kSignalCheckMs = 200;
+
+// A screen's frame: lines written faster than this are shown together. A
+// line costs the interpreter microseconds and the window a whole screen sent
+// after every scroll, which is what made a long listing take half a minute.
+constexpr Uint64 kFrameMs = 16;
+
+// How often the events are looked at between lines: a key typed during a
+// long listing still reaches the queue well within a frame, and the lines
+// are spared a look at the display's connection each.
+constexpr Uint64 kEventLookMs = 2;
+
+// More separate areas than this are sent as the one that holds them all.
+constexpr size_t kMostAreas = 16;
 
 struct KeyRow {
   SDL_Keycode sym;
@@ -247,33 +262,37 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     text_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32,
                                            surface ? surface->format->format : Uint32{SDL_PIXELFORMAT_RGB888});
-    full_repaint_ = true;
-    MarkAll();
+    RepaintAll();
     Present();
   }
 
+  // Cells are drawn into the text image when they are shown, not when they
+  // are written: of a thousand lines written within one frame only the last
+  // 25 are ever seen.
   void DrawSpan(int row, int first_column, int end_column) override {
     if (!text_) return;
-    DrawCells(row, first_column, end_column);
+    Stale& stale = stale_[row];
+    stale.first = std::min(stale.first, std::max(first_column, 0));
+    stale.end = std::max(stale.end, std::min(end_column, kColumns));
     Mark({first_column * cell_w_, row * cell_h_, (end_column - first_column) * cell_w_, cell_h_});
   }
 
+  // The rows move up in the text image, as many at once as the scrolls since
+  // it was last shown (the magnifier strip, the picture and the caret lie
+  // over the image, never in it, so they do not move with the text). With
+  // LENTO or without, the pixels are moved: the screen looks the same
+  // either way and moving costs far less than drawing 2,000 cells.
   void Scrolled() override {
     if (!text_) return;
-    if (video_.fast_scroll && !full_repaint_) {
-      // Move the pixels of rows 2-25 up one row instead of drawing 2,000 cells.
-      auto* pixels = static_cast<uint8_t*>(text_->pixels);
-      const size_t row_bytes = static_cast<size_t>(text_->pitch) * cell_h_;
-      std::memmove(pixels, pixels + row_bytes, row_bytes * (kRows - 1));
-      DrawCells(kRows - 1, 0, kColumns);
-    } else {
-      full_repaint_ = true;
-    }
+    scrolls_pending_ = std::min(scrolls_pending_ + 1, kRows);
+    std::move(stale_ + 1, stale_ + kRows, stale_);
+    stale_[kRows - 1] = Stale{0, kColumns};
     MarkAll();
   }
 
   void RepaintAll() override {
-    full_repaint_ = true;
+    for (Stale& stale : stale_) stale = Stale{0, kColumns};
+    scrolls_pending_ = 0;
     MarkAll();
   }
 
@@ -389,6 +408,22 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   void WatchDescriptor(int fd) override { watcher_.Watch(fd); }
+
+  void PollEventsWhileWriting(ConsoleEvents& sink) override {
+    watcher_.Arm();
+    if (failed_) {
+      sink.CloseRequested();
+      return;
+    }
+    const Uint64 now = SDL_GetTicks64();
+    if (now - last_present_ >= kFrameMs) Present();
+    if (now - last_event_look_ < kEventLookMs) return;
+    last_event_look_ = now;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event, sink);
+  }
+
+  void ShowPending() override { Present(); }
 
   void WaitEvents(ConsoleEvents& sink, int timeout_ms) override {
     watcher_.Arm();
@@ -564,13 +599,43 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     }
   }
 
+  // An area of the window to send at the next showing.
   void Mark(const SDL_Rect& r) {
-    if (r.w <= 0 || r.h <= 0) return;
-    dirty_ = has_dirty_ ? Unite(dirty_, r) : r;
-    has_dirty_ = true;
+    if (r.w <= 0 || r.h <= 0 || whole_dirty_) return;
+    for (SDL_Rect& area : dirty_) {
+      if (SDL_HasIntersection(&area, &r)) {
+        area = Unite(area, r);
+        return;
+      }
+    }
+    if (dirty_.size() < kMostAreas) {
+      dirty_.push_back(r);
+      return;
+    }
+    SDL_Rect all = r;
+    for (const SDL_Rect& area : dirty_) all = Unite(all, area);
+    dirty_.assign(1, all);
   }
 
-  void MarkAll() { Mark({0, 0, INT_MAX / 2, INT_MAX / 2}); }
+  void MarkAll() {
+    whole_dirty_ = true;
+    dirty_.clear();
+  }
+
+  // Brings the text image up to the grid: the pixels moved for the scrolls,
+  // then the cells that changed drawn.
+  void DrawStaleRows() {
+    if (scrolls_pending_ > 0 && scrolls_pending_ < kRows) {
+      auto* pixels = static_cast<uint8_t*>(text_->pixels);
+      const size_t row_bytes = static_cast<size_t>(text_->pitch) * cell_h_;
+      std::memmove(pixels, pixels + row_bytes * scrolls_pending_, row_bytes * (kRows - scrolls_pending_));
+    }
+    scrolls_pending_ = 0;
+    for (int row = 0; row < kRows; ++row) {
+      if (stale_[row].first < stale_[row].end) DrawCells(row, stale_[row].first, stale_[row].end);
+      stale_[row] = Stale{};
+    }
+  }
 
   SDL_Rect CaretRect() const {
     return {caret_column_ * cell_w_, caret_row_ * cell_h_ + font_->ascent(), cell_w_, 2};
@@ -582,21 +647,34 @@ class WindowFrontEnd : public ConsoleFrontEnd {
 
   void Present() {
     if (!window_ || !text_) return;
-    if (full_repaint_) {
-      for (int row = 0; row < kRows; ++row) DrawCells(row, 0, kColumns);
-      full_repaint_ = false;
-    }
-    if (!has_dirty_) return;
-    has_dirty_ = false;
+    DrawStaleRows();
+    if (!whole_dirty_ && dirty_.empty()) return;
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     if (!screen) return;
     const SDL_Rect whole{0, 0, screen->w, screen->h};
-    SDL_Rect area;
-    if (!SDL_IntersectRect(&dirty_, &whole, &area)) return;
+    SDL_Rect areas[kMostAreas];
+    int count = 0;
+    if (whole_dirty_) {
+      areas[count++] = whole;
+    } else {
+      for (const SDL_Rect& r : dirty_) {
+        if (SDL_IntersectRect(&r, &whole, &areas[count])) ++count;
+      }
+    }
+    whole_dirty_ = false;
+    dirty_.clear();
+    for (int i = 0; i < count; ++i) Compose(screen, areas[i]);
+    if (count > 0) SDL_UpdateWindowSurfaceRects(window_, areas, count);
+    last_present_ = SDL_GetTicks64();
+  }
+
+  // One area of the window as the user sees it: the text, then the overlays
+  // in the order they lie over it.
+  void Compose(SDL_Surface* screen, const SDL_Rect& area) {
     if (area.x + area.w > text_->w || area.y + area.h > text_->h) SDL_FillRect(screen, &area, 0);
+    SDL_Rect from = area;
     SDL_Rect to = area;
-    SDL_BlitSurface(text_, &area, screen, &to);
-    // The overlays, in the order they lie over the text.
+    SDL_BlitSurface(text_, &from, screen, &to);
     SDL_SetClipRect(screen, &area);
     if (picture_) {
       SDL_Rect at = picture_at_;
@@ -618,7 +696,6 @@ class WindowFrontEnd : public ConsoleFrontEnd {
       }
       SDL_UnlockSurface(screen);
     }
-    SDL_UpdateWindowSurfaceRects(window_, &area, 1);
   }
 
   void Handle(const SDL_Event& event, ConsoleEvents& sink) {
@@ -754,9 +831,19 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   SDL_Rect strip_at_{};
   SDL_Surface* picture_ = nullptr;
   SDL_Rect picture_at_{};
-  bool full_repaint_ = true;
-  SDL_Rect dirty_{};
-  bool has_dirty_ = false;
+  // Columns [first, end) of a row changed since the row was last drawn into
+  // the text image.
+  struct Stale {
+    int first = kColumns;
+    int end = 0;
+  };
+  Stale stale_[kRows];
+  int scrolls_pending_ = 0;
+  // What to send at the next showing, and when the last one was.
+  std::vector<SDL_Rect> dirty_;
+  bool whole_dirty_ = false;
+  Uint64 last_present_ = 0;
+  Uint64 last_event_look_ = 0;
   int caret_column_ = 0;
   int caret_row_ = 0;
   bool awaiting_key_ = false;
