@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -167,6 +168,81 @@ TEST_F(WindowOnX, ScrollingMovesTheRowsUpAndOpensARowInTheCurrentBackground) {
   Open("LENTO=S\n");
   const WindowImage moved = write_and_scroll();
   EXPECT_TRUE(moved.pixels == repainted.pixels);
+}
+
+// Lines in changing colours written as ESCREVE writes them: the text, the
+// line end, and the voice's look at the keys after each; every twentieth
+// line is spoken, and its voice waited for, so that the screen is shown
+// between floods of fewer lines than it holds.
+void WriteLikeEscreve(ConsoleWindow& console, int first, int last) {
+  for (int i = first; i <= last; ++i) {
+    console.SetTextColour(i % 15 + 1);
+    console.SetBackColour(i % 3);
+    console.ConsoleOutput("linha " + std::to_string(i) + std::string(i % 50, '.'));
+    console.ConsoleOutput("\r\n");
+    console.KeyPending();
+    if (i % 20 == 0) console.WaitEvents(1);
+  }
+}
+
+TEST_F(WindowOnX, AfterAFloodOfLinesTheWindowShowsExactlyTheGridsLastRows) {
+  Open();
+  WriteLikeEscreve(console(), 1, 3000);
+  // The script waits now, as it does for a key, ESPERA or its voice.
+  console().WaitEvents(1);
+  const WindowImage flooded = desktop_->Capture(window_);
+  std::string rows[kRows];
+  uint8_t attributes[kRows][kColumns];
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      rows[row] += static_cast<char>(console().CellChar(row + 1, column + 1));
+      attributes[row][column] = console().CellAttribute(row + 1, column + 1);
+    }
+  }
+  for (int row = 0; row < kRows - 1; ++row) {
+    const int line = 3000 - (kRows - 2) + row;
+    std::string expected = "linha " + std::to_string(line) + std::string(line % 50, '.');
+    expected.resize(kColumns, ' ');
+    EXPECT_EQ(rows[row], expected) << "row " << row + 1;
+  }
+  EXPECT_EQ(rows[kRows - 1], std::string(kColumns, ' '));
+  console_.reset();
+
+  // The same rows drawn cell by cell in a window of their own, every write shown.
+  Open();
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      console().MoveCursor(column + 1, row + 1);
+      console().RestoreAttribute(attributes[row][column]);
+      console().PutText(rows[row].substr(column, 1));
+    }
+  }
+  const WindowImage drawn = Shown();
+  ASSERT_EQ(flooded.width, drawn.width);
+  ASSERT_EQ(flooded.height, drawn.height);
+  for (int row = 0; row < kRows; ++row) {
+    int differing = 0;
+    for (int y = row * cell_h_; y < (row + 1) * cell_h_; ++y) {
+      for (int x = 0; x < drawn.width; ++x) differing += flooded.At(x, y) != drawn.At(x, y);
+    }
+    EXPECT_EQ(differing, 0) << "pixels of row " << row + 1;
+  }
+}
+
+TEST_F(WindowOnX, AKeyPressedDuringAFloodOfLinesReachesTheQueue) {
+  Open();
+  desktop_->Focus(window_);
+  WriteLikeEscreve(console(), 1, 500);
+  desktop_->PressKeys("x");
+  // A frame is the aim; the deadline here only catches a key never taken.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int line = 501;
+  while (console().key_queue().empty() && std::chrono::steady_clock::now() < deadline) {
+    WriteLikeEscreve(console(), line, line);
+    ++line;
+  }
+  ASSERT_FALSE(console().key_queue().empty()) << "no key after " << line - 501 << " lines";
+  EXPECT_EQ(console().TakeKey(), 'x');
 }
 
 TEST_F(WindowOnX, MagnifierStripShowsTheTextEnlargedWithTheCharacterBeforeThePositionHighlighted) {
