@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -43,12 +44,12 @@ constexpr int kSignalCheckMs = 200;
 // A screen's frame: lines written faster than this are shown together. A
 // line costs the interpreter microseconds and the window a whole screen sent
 // after every scroll, which is what made a long listing take half a minute.
-constexpr Uint64 kFrameMs = 16;
+constexpr std::chrono::milliseconds kFrame{16};
 
 // How often the events are looked at between lines: a key typed during a
 // long listing still reaches the queue well within a frame, and the lines
 // are spared a look at the display's connection each.
-constexpr Uint64 kEventLookMs = 2;
+constexpr std::chrono::milliseconds kEventLook{2};
 
 // More separate areas than this are sent as the one that holds them all.
 constexpr size_t kMostAreas = 16;
@@ -99,12 +100,21 @@ std::string ExecutablePath() {
   return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("morventa-light");
 }
 
+// Everything that speaks to SDL's video side or reads the window's state
+// holds this: the program's thread, and ours that shows lines the program
+// left unshown when it went on to other work.
+using VideoLock = std::recursive_mutex;
+using Hold = std::lock_guard<VideoLock>;
+
 class SdlClipboard : public Clipboard {
  public:
+  explicit SdlClipboard(std::shared_ptr<VideoLock> lock) : lock_(std::move(lock)) {}
   bool PutText(std::string_view utf8) override {
+    const Hold hold(*lock_);
     return SDL_SetClipboardText(std::string(utf8).c_str()) == 0;
   }
   std::optional<std::string> GetText() override {
+    const Hold hold(*lock_);
     if (!SDL_HasClipboardText()) return std::nullopt;
     char* text = SDL_GetClipboardText();
     if (!text) return std::nullopt;
@@ -112,6 +122,9 @@ class SdlClipboard : public Clipboard {
     SDL_free(text);
     return out;
   }
+
+ private:
+  std::shared_ptr<VideoLock> lock_;
 };
 
 // SDL's wait sees SDL's events only. A thread of ours waits on another
@@ -197,6 +210,15 @@ class DescriptorWatcher {
 class WindowFrontEnd : public ConsoleFrontEnd {
  public:
   ~WindowFrontEnd() override {
+    if (shower_.joinable()) {
+      {
+        const Hold hold(*lock_);
+        stop_showing_ = true;
+      }
+      left_.notify_one();
+      shower_.join();
+    }
+    const Hold hold(*lock_);
     Destroy();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     // Leaving, SDL gives Xlib its first handler back; errors of requests
@@ -207,6 +229,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   void UseVideo(const VideoSettings& video) override { video_ = video; }
 
   void Open(const TextGrid& grid, const ColourMap& colours) override {
+    const Hold hold(*lock_);
     grid_ = &grid;
     colours_ = &colours;
     const int display = PointerDisplay();
@@ -264,16 +287,23 @@ class WindowFrontEnd : public ConsoleFrontEnd {
                                            surface ? surface->format->format : Uint32{SDL_PIXELFORMAT_RGB888});
     RepaintAll();
     Present();
+    shower_ = std::thread([this] { ShowWhatWasLeft(); });
   }
 
   // Cells are drawn into the text image when they are shown, not when they
   // are written: of a thousand lines written within one frame only the last
   // 25 are ever seen.
   void DrawSpan(int row, int first_column, int end_column) override {
+    const Hold hold(*lock_);
     if (!text_) return;
+    first_column = std::max(first_column, 0);
+    end_column = std::min(end_column, kColumns);
+    const int at = row * kColumns + first_column;
+    std::memcpy(shown_.chars + at, grid_->chars + at, std::max(end_column - first_column, 0));
+    std::memcpy(shown_.attrs + at, grid_->attrs + at, std::max(end_column - first_column, 0));
     Stale& stale = stale_[row];
-    stale.first = std::min(stale.first, std::max(first_column, 0));
-    stale.end = std::max(stale.end, std::min(end_column, kColumns));
+    stale.first = std::min(stale.first, first_column);
+    stale.end = std::max(stale.end, end_column);
     Mark({first_column * cell_w_, row * cell_h_, (end_column - first_column) * cell_w_, cell_h_});
   }
 
@@ -283,7 +313,13 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   // LENTO or without, the pixels are moved: the screen looks the same
   // either way and moving costs far less than drawing 2,000 cells.
   void Scrolled() override {
+    const Hold hold(*lock_);
     if (!text_) return;
+    const int last = kColumns * (kRows - 1);
+    std::memmove(shown_.chars, shown_.chars + kColumns, last);
+    std::memmove(shown_.attrs, shown_.attrs + kColumns, last);
+    std::memcpy(shown_.chars + last, grid_->chars + last, kColumns);
+    std::memcpy(shown_.attrs + last, grid_->attrs + last, kColumns);
     scrolls_pending_ = std::min(scrolls_pending_ + 1, kRows);
     std::move(stale_ + 1, stale_ + kRows, stale_);
     stale_[kRows - 1] = Stale{0, kColumns};
@@ -291,12 +327,15 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   void RepaintAll() override {
+    const Hold hold(*lock_);
+    if (grid_) shown_ = *grid_;
     for (Stale& stale : stale_) stale = Stale{0, kColumns};
     scrolls_pending_ = 0;
     MarkAll();
   }
 
   void CursorChanged(int column, int row, bool awaiting_key) override {
+    const Hold hold(*lock_);
     if (column == caret_column_ && row == caret_row_ && awaiting_key == awaiting_key_) return;
     MarkCaret();
     caret_column_ = column;
@@ -306,6 +345,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   void SetTitle(std::string_view ansi_title) override {
+    const Hold hold(*lock_);
     if (!window_) return;
     // What was drawn before a title change is on the screen when the new
     // title is: whoever watches the title sees the text it announces.
@@ -314,6 +354,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   void Beep() override {
+    const Hold hold(*lock_);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (window_ && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
@@ -323,6 +364,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   void Show(WindowShow how) override {
+    const Hold hold(*lock_);
     if (!window_) return;
     if (how == WindowShow::kHidden) {
       SDL_HideWindow(window_);
@@ -334,6 +376,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   void ShowMagnifier(const MagnifierView& view) override {
+    const Hold hold(*lock_);
     if (!window_) return;
     if (!magnifier_font_ || magnifier_factor_ != view.factor) {
       FontRequest request = font_request_;
@@ -362,6 +405,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   void MoveMagnifier(bool at_bottom) override {
+    const Hold hold(*lock_);
     if (!strip_) return;
     Mark(strip_at_);
     strip_at_.y = at_bottom ? kRows * cell_h_ - strip_at_.h : 0;
@@ -369,6 +413,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   void HideMagnifier() override {
+    const Hold hold(*lock_);
     if (!strip_) return;
     Mark(strip_at_);
     SDL_FreeSurface(strip_);
@@ -376,6 +421,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   void ShowPicture(const Picture& picture, int x, int y) override {
+    const Hold hold(*lock_);
     if (!text_) return;
     ClearPicture();
     picture_ = SDL_CreateRGBSurfaceWithFormat(0, picture.width, picture.height, 32, SDL_PIXELFORMAT_RGB888);
@@ -389,15 +435,17 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   void ClearPicture() override {
+    const Hold hold(*lock_);
     if (!picture_) return;
     Mark(picture_at_);
     SDL_FreeSurface(picture_);
     picture_ = nullptr;
   }
 
-  std::unique_ptr<Clipboard> MakeClipboard() override { return std::make_unique<SdlClipboard>(); }
+  std::unique_ptr<Clipboard> MakeClipboard() override { return std::make_unique<SdlClipboard>(lock_); }
 
   BrailleSeat BrailleDisplaySeat() const override {
+    const Hold hold(*lock_);
     BrailleSeat seat{BrailleSeat::Kind::kWindow, 0};
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -410,22 +458,32 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   void WatchDescriptor(int fd) override { watcher_.Watch(fd); }
 
   void PollEventsWhileWriting(ConsoleEvents& sink) override {
+    const Hold hold(*lock_);
     watcher_.Arm();
     if (failed_) {
       sink.CloseRequested();
       return;
     }
-    const Uint64 now = SDL_GetTicks64();
-    if (now - last_present_ >= kFrameMs) Present();
-    if (now - last_event_look_ < kEventLookMs) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_present_ >= kFrame) {
+      Present();
+    } else if (!deferred_) {
+      deferred_ = true;
+      left_.notify_one();
+    }
+    if (now - last_event_look_ < kEventLook) return;
     last_event_look_ = now;
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event, sink);
   }
 
-  void ShowPending() override { Present(); }
+  void ShowPending() override {
+    const Hold hold(*lock_);
+    Present();
+  }
 
   void WaitEvents(ConsoleEvents& sink, int timeout_ms) override {
+    const Hold hold(*lock_);
     watcher_.Arm();
     if (failed_) {
       sink.CloseRequested();
@@ -459,14 +517,19 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   Modifiers HeldModifiers() const override {
+    const Hold hold(*lock_);
     const SDL_Keymod m = SDL_GetModState();
     return {(m & KMOD_SHIFT) != 0, (m & KMOD_CTRL) != 0, (m & KMOD_ALT) != 0};
   }
 
-  bool KeepsLastScreen() const override { return window_ != nullptr; }
+  bool KeepsLastScreen() const override {
+    const Hold hold(*lock_);
+    return window_ != nullptr;
+  }
   bool ReportsKeyReleases() const override { return true; }
 
   void Close(bool normal_end) override {
+    const Hold hold(*lock_);
     if (!window_) return;
     if (normal_end) {
       // The last screen stays for the user to read; closing the window ends.
@@ -586,13 +649,13 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     end = std::min(end, kColumns);
     int col = first;
     while (col < end) {
-      const uint8_t attr = grid_->attrs[row * kColumns + col];
+      const uint8_t attr = shown_.attrs[row * kColumns + col];
       int run_end = col + 1;
-      while (run_end < end && grid_->attrs[row * kColumns + run_end] == attr) ++run_end;
+      while (run_end < end && shown_.attrs[row * kColumns + run_end] == attr) ++run_end;
       SDL_Rect run{col * cell_w_, row * cell_h_, (run_end - col) * cell_w_, cell_h_};
       SDL_FillRect(text_, &run, MapColour(text_, attr >> 4));
       for (int c = col; c < run_end; ++c) {
-        DrawGlyph(*font_, text_, grid_->chars[row * kColumns + c], attr & 15, c * cell_w_, row * cell_h_,
+        DrawGlyph(*font_, text_, shown_.chars[row * kColumns + c], attr & 15, c * cell_w_, row * cell_h_,
                   cell_w_, cell_h_);
       }
       col = run_end;
@@ -646,6 +709,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   void Present() {
+    deferred_ = false;
     if (!window_ || !text_) return;
     DrawStaleRows();
     if (!whole_dirty_ && dirty_.empty()) return;
@@ -665,7 +729,24 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     dirty_.clear();
     for (int i = 0; i < count; ++i) Compose(screen, areas[i]);
     if (count > 0) SDL_UpdateWindowSurfaceRects(window_, areas, count);
-    last_present_ = SDL_GetTicks64();
+    last_present_ = std::chrono::steady_clock::now();
+  }
+
+  // Lines the program wrote and left for the next frame, when it went on to
+  // work that looks at no events (a long computation), are shown by this
+  // thread once two frames have passed without a showing: every listing
+  // ends on the screen as it is.
+  void ShowWhatWasLeft() {
+    std::unique_lock<VideoLock> hold(*lock_);
+    while (!stop_showing_) {
+      if (!deferred_) {
+        left_.wait(hold);
+        continue;
+      }
+      const auto due = last_present_ + 2 * kFrame;
+      if (left_.wait_until(hold, due, [this] { return stop_showing_ || !deferred_; })) continue;
+      Present();
+    }
   }
 
   // One area of the window as the user sees it: the text, then the overlays
@@ -842,8 +923,15 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   // What to send at the next showing, and when the last one was.
   std::vector<SDL_Rect> dirty_;
   bool whole_dirty_ = false;
-  Uint64 last_present_ = 0;
-  Uint64 last_event_look_ = 0;
+  std::chrono::steady_clock::time_point last_present_;
+  std::chrono::steady_clock::time_point last_event_look_;
+  // The grid as the console last told it, which the showing thread may read.
+  TextGrid shown_{};
+  std::shared_ptr<VideoLock> lock_ = std::make_shared<VideoLock>();
+  std::thread shower_;
+  std::condition_variable_any left_;
+  bool deferred_ = false;  // something written waits for the next frame
+  bool stop_showing_ = false;
   int caret_column_ = 0;
   int caret_row_ = 0;
   bool awaiting_key_ = false;

@@ -18,6 +18,7 @@
 #include "platform/clipboard.h"
 #include "system/config.h"
 #include "tests/doubles/orbela_environment.h"
+#include "tests/doubles/recording_front_end.h"
 #include "tests/doubles/virtual_desktop.h"
 #include "tests/unit/bmp_files.h"
 
@@ -186,29 +187,27 @@ void WriteLikeEscreve(ConsoleWindow& console, int first, int last) {
 }
 
 TEST_F(WindowOnX, AfterAFloodOfLinesTheWindowShowsExactlyTheGridsLastRows) {
-  Open();
-  WriteLikeEscreve(console(), 1, 3000);
-  // The script waits now, as it does for a key, ESPERA or its voice.
-  console().WaitEvents(1);
-  const WindowImage flooded = desktop_->Capture(window_);
+  // The grid the lines leave, whatever shows it.
+  env_.WriteUserIni(kSmallFont);
+  const Config grid_config(env_.locations());
+  ConsoleWindow grid(grid_config, RecordingFrontEnd(std::make_shared<DisplayRecord>()));
+  WriteLikeEscreve(grid, 1, 2999);
   std::string rows[kRows];
   uint8_t attributes[kRows][kColumns];
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
-      rows[row] += static_cast<char>(console().CellChar(row + 1, column + 1));
-      attributes[row][column] = console().CellAttribute(row + 1, column + 1);
+      rows[row] += static_cast<char>(grid.CellChar(row + 1, column + 1));
+      attributes[row][column] = grid.CellAttribute(row + 1, column + 1);
     }
   }
   for (int row = 0; row < kRows - 1; ++row) {
-    const int line = 3000 - (kRows - 2) + row;
+    const int line = 2999 - (kRows - 2) + row;
     std::string expected = "linha " + std::to_string(line) + std::string(line % 50, '.');
     expected.resize(kColumns, ' ');
-    EXPECT_EQ(rows[row], expected) << "row " << row + 1;
+    ASSERT_EQ(rows[row], expected) << "row " << row + 1;
   }
-  EXPECT_EQ(rows[kRows - 1], std::string(kColumns, ' '));
-  console_.reset();
 
-  // The same rows drawn cell by cell in a window of their own, every write shown.
+  // Those rows drawn cell by cell in the window, every write shown.
   Open();
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
@@ -218,14 +217,26 @@ TEST_F(WindowOnX, AfterAFloodOfLinesTheWindowShowsExactlyTheGridsLastRows) {
     }
   }
   const WindowImage drawn = Shown();
-  ASSERT_EQ(flooded.width, drawn.width);
-  ASSERT_EQ(flooded.height, drawn.height);
-  for (int row = 0; row < kRows; ++row) {
-    int differing = 0;
-    for (int y = row * cell_h_; y < (row + 1) * cell_h_; ++y) {
-      for (int x = 0; x < drawn.width; ++x) differing += flooded.At(x, y) != drawn.At(x, y);
+  console_.reset();
+
+  // The flood, its last lines written faster than a frame; then the program
+  // goes on to work that looks at no events, and the window shows the last
+  // screen by itself.
+  Open();
+  WriteLikeEscreve(console(), 1, 2999);
+  const bool shown = desktop_->WaitUntilShown(
+      window_, [&](const WindowImage& image) { return image.pixels == drawn.pixels; }, 10000);
+  EXPECT_TRUE(shown);
+  if (!shown) {
+    const WindowImage flooded = desktop_->Capture(window_);
+    ASSERT_EQ(flooded.pixels.size(), drawn.pixels.size());
+    for (int row = 0; row < kRows; ++row) {
+      int differing = 0;
+      for (int y = row * cell_h_; y < (row + 1) * cell_h_; ++y) {
+        for (int x = 0; x < drawn.width; ++x) differing += flooded.At(x, y) != drawn.At(x, y);
+      }
+      EXPECT_EQ(differing, 0) << "pixels of row " << row + 1;
     }
-    EXPECT_EQ(differing, 0) << "pixels of row " << row + 1;
   }
 }
 
