@@ -10,6 +10,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -100,6 +102,19 @@ std::string ExecutablePath() {
   return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("morventa-light");
 }
 
+// A thread of ours with every signal blocked: the program's signals to end
+// belong to its own thread, whose sleeps they cut short (ESPERA).
+template <typename Body>
+std::thread ThreadWithoutSignals(Body body) {
+  sigset_t all;
+  sigset_t old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  std::thread thread(std::move(body));
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return thread;
+}
+
 // Everything that speaks to SDL's video side or reads the window's state
 // holds this: the program's thread, and ours that shows lines the program
 // left unshown when it went on to other work.
@@ -146,7 +161,7 @@ class DescriptorWatcher {
     fd_ = fd;
     armed_ = true;
     stop_ = false;
-    thread_ = std::thread([this] { Run(); });
+    thread_ = ThreadWithoutSignals([this] { Run(); });
   }
 
   // The console is about to wait: look at the descriptor again.
@@ -287,7 +302,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
                                            surface ? surface->format->format : Uint32{SDL_PIXELFORMAT_RGB888});
     RepaintAll();
     Present();
-    shower_ = std::thread([this] { ShowWhatWasLeft(); });
+    shower_ = ThreadWithoutSignals([this] { ShowWhatWasLeft(); });
   }
 
   // Cells are drawn into the text image when they are shown, not when they
