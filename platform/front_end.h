@@ -215,7 +215,9 @@ class ConsoleFrontEnd {
   // WaitEvents(sink, 0) between one write and the next: a front end whose
   // drawing costs more than a line may leave it for the next frame while
   // lines come faster than a screen shows them. Whatever it leaves is shown
-  // by ShowPending and by the next WaitEvents, before it waits or looks.
+  // by ShowPending and by the next WaitEvents, before it waits or looks, or
+  // by the front end itself a frame or two later if the program does
+  // neither (it computes).
   virtual void PollEventsWhileWriting(ConsoleEvents& sink) { WaitEvents(sink, 0); }
   // Shows at once whatever drawing was left for the next frame: the console
   // is about to sleep without looking at events.
