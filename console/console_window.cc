@@ -250,6 +250,7 @@ void ConsoleWindow::NewLine(int& left, int& right) {
 
 void ConsoleWindow::PutText(std::string_view bytes) {
   EnsureConsole();
+  writing_ = false;
   if (!front_end_) return;
   if (TextHidden()) {
     // Text in the colour of its background cannot be seen (a password typed
@@ -369,7 +370,14 @@ bool ConsoleWindow::close_requested() const {
 void ConsoleWindow::Pump(int timeout_ms) {
   EnsureConsole();
   if (close_requested()) CloseConsole();
-  if (front_end_) front_end_->WaitEvents(*this, timeout_ms);
+  // A look at the keys between one line and the next (the voice asks after
+  // every line) leaves the drawing to the screen's pace as the writes do; a
+  // wait shows everything first.
+  if (timeout_ms != 0) writing_ = false;
+  if (front_end_) {
+    if (writing_) front_end_->PollEventsWhileWriting(*this);
+    else front_end_->WaitEvents(*this, timeout_ms);
+  }
   TakeDisplayKeys();
   for (size_t i = 0; i < pump_hooks_.size(); ++i) pump_hooks_[i].second();
   tone_.Pump();
@@ -420,7 +428,10 @@ Modifiers ConsoleWindow::HeldModifiers() const {
 void ConsoleWindow::DelayMs(int ms) {
   EnsureConsole();
   if (ms > 0) {
-    // The sleep handles no events, but a signal to end cuts it short.
+    // The sleep handles no events, but a signal to end cuts it short. What
+    // the last lines wrote is on the screen while it lasts.
+    writing_ = false;
+    if (front_end_) front_end_->ShowPending();
     timespec ts{ms / 1000, (ms % 1000) * 1000000L};
     if (close_requested()) CloseConsole();
     while (nanosleep(&ts, &ts) != 0) {
@@ -434,7 +445,10 @@ void ConsoleWindow::WaitEvents(int timeout_ms) { Pump(timeout_ms); }
 
 void ConsoleWindow::ConsoleOutput(std::string_view bytes) {
   PutText(bytes);
-  KeyPending();
+  // Keys are taken between lines as ever; the drawing may keep to the
+  // screen's pace while a script writes faster than that.
+  writing_ = true;
+  Pump(0);
 }
 
 std::string ConsoleWindow::BasicLineInput() {

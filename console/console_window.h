@@ -253,6 +253,9 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   std::vector<std::pair<int, std::function<void()>>> pump_hooks_;
   int next_pump_hook_ = 0;
   int quiet_drawing_ = 0;
+  // The last thing done was a write of the program's output: the front end
+  // may show it with the next frame rather than at once.
+  bool writing_ = false;
 };
 
 }  // namespace morventa

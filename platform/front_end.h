@@ -212,6 +212,16 @@ class ConsoleFrontEnd {
   // Pushes pending output, then reports events to the sink. Waits at most
   // timeout_ms for the first event (0: do not wait; -1: wait as long as it takes).
   virtual void WaitEvents(ConsoleEvents& sink, int timeout_ms) = 0;
+  // WaitEvents(sink, 0) between one write and the next: a front end whose
+  // drawing costs more than a line may leave it for the next frame while
+  // lines come faster than a screen shows them. Whatever it leaves is shown
+  // by ShowPending and by the next WaitEvents, before it waits or looks, or
+  // by the front end itself a frame or two later if the program does
+  // neither (it computes).
+  virtual void PollEventsWhileWriting(ConsoleEvents& sink) { WaitEvents(sink, 0); }
+  // Shows at once whatever drawing was left for the next frame: the console
+  // is about to sleep without looking at events.
+  virtual void ShowPending() {}
   // Where a Braille display shows this front end; kNone where the user's own
   // screen reader owns the display (a pipe).
   virtual BrailleSeat BrailleDisplaySeat() const { return {}; }

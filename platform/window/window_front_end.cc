@@ -1,19 +1,23 @@
-// The window front end. The grid is drawn into a text image of our own as the
-// console changes it; each pump composes the changed part of that image with
-// the picture, the magnifier strip and the caret onto the window and sends
-// only that part to the display. Ending signals are looked for between
+// The window front end. The grid is drawn into a text image of our own; each
+// pump brings the rows that changed up to date in that image (a scroll moves
+// its pixels), composes the changed part with the picture, the magnifier
+// strip and the caret onto the window and sends only that part to the
+// display. While a script writes faster than a screen shows, that happens
+// once a frame, and before every wait. Ending signals are looked for between
 // events.
 #include "platform/window/window_front_end.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
-#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "base/text_encoding.h"
 #include "platform/clipboard.h"
@@ -37,6 +42,19 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 // How often a wait looks up from SDL's event queue for a signal to end.
 constexpr int kSignalCheckMs = 200;
+
+// A screen's frame: lines written faster than this are shown together. A
+// line costs the interpreter microseconds and the window a whole screen sent
+// after every scroll, which is what made a long listing take half a minute.
+constexpr std::chrono::milliseconds kFrame{16};
+
+// How often the events are looked at between lines: a key typed during a
+// long listing still reaches the queue well within a frame, and the lines
+// are spared a look at the display's connection each.
+constexpr std::chrono::milliseconds kEventLook{2};
+
+// More separate areas than this are sent as the one that holds them all.
+constexpr size_t kMostAreas = 16;
 
 struct KeyRow {
   SDL_Keycode sym;
@@ -84,12 +102,34 @@ std::string ExecutablePath() {
   return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("morventa-light");
 }
 
+// A thread of ours with every signal blocked: the program's signals to end
+// belong to its own thread, whose sleeps they cut short (ESPERA).
+template <typename Body>
+std::thread ThreadWithoutSignals(Body body) {
+  sigset_t all;
+  sigset_t old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  std::thread thread(std::move(body));
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return thread;
+}
+
+// Everything that speaks to SDL's video side or reads the window's state
+// holds this: the program's thread, and ours that shows lines the program
+// left unshown when it went on to other work.
+using VideoLock = std::recursive_mutex;
+using Hold = std::lock_guard<VideoLock>;
+
 class SdlClipboard : public Clipboard {
  public:
+  explicit SdlClipboard(std::shared_ptr<VideoLock> lock) : lock_(std::move(lock)) {}
   bool PutText(std::string_view utf8) override {
+    const Hold hold(*lock_);
     return SDL_SetClipboardText(std::string(utf8).c_str()) == 0;
   }
   std::optional<std::string> GetText() override {
+    const Hold hold(*lock_);
     if (!SDL_HasClipboardText()) return std::nullopt;
     char* text = SDL_GetClipboardText();
     if (!text) return std::nullopt;
@@ -97,6 +137,9 @@ class SdlClipboard : public Clipboard {
     SDL_free(text);
     return out;
   }
+
+ private:
+  std::shared_ptr<VideoLock> lock_;
 };
 
 // SDL's wait sees SDL's events only. A thread of ours waits on another
@@ -118,7 +161,7 @@ class DescriptorWatcher {
     fd_ = fd;
     armed_ = true;
     stop_ = false;
-    thread_ = std::thread([this] { Run(); });
+    thread_ = ThreadWithoutSignals([this] { Run(); });
   }
 
   // The console is about to wait: look at the descriptor again.
@@ -182,6 +225,15 @@ class DescriptorWatcher {
 class WindowFrontEnd : public ConsoleFrontEnd {
  public:
   ~WindowFrontEnd() override {
+    if (shower_.joinable()) {
+      {
+        const Hold hold(*lock_);
+        stop_showing_ = true;
+      }
+      left_.notify_one();
+      shower_.join();
+    }
+    const Hold hold(*lock_);
     Destroy();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     // Leaving, SDL gives Xlib its first handler back; errors of requests
@@ -192,6 +244,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   void UseVideo(const VideoSettings& video) override { video_ = video; }
 
   void Open(const TextGrid& grid, const ColourMap& colours) override {
+    const Hold hold(*lock_);
     grid_ = &grid;
     colours_ = &colours;
     const int display = PointerDisplay();
@@ -247,37 +300,57 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     text_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32,
                                            surface ? surface->format->format : Uint32{SDL_PIXELFORMAT_RGB888});
-    full_repaint_ = true;
-    MarkAll();
+    RepaintAll();
     Present();
+    shower_ = ThreadWithoutSignals([this] { ShowWhatWasLeft(); });
   }
 
+  // Cells are drawn into the text image when they are shown, not when they
+  // are written: of a thousand lines written within one frame only the last
+  // 25 are ever seen.
   void DrawSpan(int row, int first_column, int end_column) override {
+    const Hold hold(*lock_);
     if (!text_) return;
-    DrawCells(row, first_column, end_column);
+    first_column = std::max(first_column, 0);
+    end_column = std::min(end_column, kColumns);
+    const int at = row * kColumns + first_column;
+    std::memcpy(shown_.chars + at, grid_->chars + at, std::max(end_column - first_column, 0));
+    std::memcpy(shown_.attrs + at, grid_->attrs + at, std::max(end_column - first_column, 0));
+    Stale& stale = stale_[row];
+    stale.first = std::min(stale.first, first_column);
+    stale.end = std::max(stale.end, end_column);
     Mark({first_column * cell_w_, row * cell_h_, (end_column - first_column) * cell_w_, cell_h_});
   }
 
+  // The rows move up in the text image, as many at once as the scrolls since
+  // it was last shown (the magnifier strip, the picture and the caret lie
+  // over the image, never in it, so they do not move with the text). With
+  // LENTO or without, the pixels are moved: the screen looks the same
+  // either way and moving costs far less than drawing 2,000 cells.
   void Scrolled() override {
+    const Hold hold(*lock_);
     if (!text_) return;
-    if (video_.fast_scroll && !full_repaint_) {
-      // Move the pixels of rows 2-25 up one row instead of drawing 2,000 cells.
-      auto* pixels = static_cast<uint8_t*>(text_->pixels);
-      const size_t row_bytes = static_cast<size_t>(text_->pitch) * cell_h_;
-      std::memmove(pixels, pixels + row_bytes, row_bytes * (kRows - 1));
-      DrawCells(kRows - 1, 0, kColumns);
-    } else {
-      full_repaint_ = true;
-    }
+    const int last = kColumns * (kRows - 1);
+    std::memmove(shown_.chars, shown_.chars + kColumns, last);
+    std::memmove(shown_.attrs, shown_.attrs + kColumns, last);
+    std::memcpy(shown_.chars + last, grid_->chars + last, kColumns);
+    std::memcpy(shown_.attrs + last, grid_->attrs + last, kColumns);
+    scrolls_pending_ = std::min(scrolls_pending_ + 1, kRows);
+    std::move(stale_ + 1, stale_ + kRows, stale_);
+    stale_[kRows - 1] = Stale{0, kColumns};
     MarkAll();
   }
 
   void RepaintAll() override {
-    full_repaint_ = true;
+    const Hold hold(*lock_);
+    if (grid_) shown_ = *grid_;
+    for (Stale& stale : stale_) stale = Stale{0, kColumns};
+    scrolls_pending_ = 0;
     MarkAll();
   }
 
   void CursorChanged(int column, int row, bool awaiting_key) override {
+    const Hold hold(*lock_);
     if (column == caret_column_ && row == caret_row_ && awaiting_key == awaiting_key_) return;
     MarkCaret();
     caret_column_ = column;
@@ -287,6 +360,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   void SetTitle(std::string_view ansi_title) override {
+    const Hold hold(*lock_);
     if (!window_) return;
     // What was drawn before a title change is on the screen when the new
     // title is: whoever watches the title sees the text it announces.
@@ -295,6 +369,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   void Beep() override {
+    const Hold hold(*lock_);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (window_ && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
@@ -304,6 +379,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   void Show(WindowShow how) override {
+    const Hold hold(*lock_);
     if (!window_) return;
     if (how == WindowShow::kHidden) {
       SDL_HideWindow(window_);
@@ -315,6 +391,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   void ShowMagnifier(const MagnifierView& view) override {
+    const Hold hold(*lock_);
     if (!window_) return;
     if (!magnifier_font_ || magnifier_factor_ != view.factor) {
       FontRequest request = font_request_;
@@ -343,6 +420,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   void MoveMagnifier(bool at_bottom) override {
+    const Hold hold(*lock_);
     if (!strip_) return;
     Mark(strip_at_);
     strip_at_.y = at_bottom ? kRows * cell_h_ - strip_at_.h : 0;
@@ -350,6 +428,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   void HideMagnifier() override {
+    const Hold hold(*lock_);
     if (!strip_) return;
     Mark(strip_at_);
     SDL_FreeSurface(strip_);
@@ -357,6 +436,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   void ShowPicture(const Picture& picture, int x, int y) override {
+    const Hold hold(*lock_);
     if (!text_) return;
     ClearPicture();
     picture_ = SDL_CreateRGBSurfaceWithFormat(0, picture.width, picture.height, 32, SDL_PIXELFORMAT_RGB888);
@@ -370,15 +450,17 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   void ClearPicture() override {
+    const Hold hold(*lock_);
     if (!picture_) return;
     Mark(picture_at_);
     SDL_FreeSurface(picture_);
     picture_ = nullptr;
   }
 
-  std::unique_ptr<Clipboard> MakeClipboard() override { return std::make_unique<SdlClipboard>(); }
+  std::unique_ptr<Clipboard> MakeClipboard() override { return std::make_unique<SdlClipboard>(lock_); }
 
   BrailleSeat BrailleDisplaySeat() const override {
+    const Hold hold(*lock_);
     BrailleSeat seat{BrailleSeat::Kind::kWindow, 0};
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -390,7 +472,33 @@ class WindowFrontEnd : public ConsoleFrontEnd {
 
   void WatchDescriptor(int fd) override { watcher_.Watch(fd); }
 
+  void PollEventsWhileWriting(ConsoleEvents& sink) override {
+    const Hold hold(*lock_);
+    watcher_.Arm();
+    if (failed_) {
+      sink.CloseRequested();
+      return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_present_ >= kFrame) {
+      Present();
+    } else if (!deferred_) {
+      deferred_ = true;
+      left_.notify_one();
+    }
+    if (now - last_event_look_ < kEventLook) return;
+    last_event_look_ = now;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event, sink);
+  }
+
+  void ShowPending() override {
+    const Hold hold(*lock_);
+    Present();
+  }
+
   void WaitEvents(ConsoleEvents& sink, int timeout_ms) override {
+    const Hold hold(*lock_);
     watcher_.Arm();
     if (failed_) {
       sink.CloseRequested();
@@ -424,14 +532,19 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   Modifiers HeldModifiers() const override {
+    const Hold hold(*lock_);
     const SDL_Keymod m = SDL_GetModState();
     return {(m & KMOD_SHIFT) != 0, (m & KMOD_CTRL) != 0, (m & KMOD_ALT) != 0};
   }
 
-  bool KeepsLastScreen() const override { return window_ != nullptr; }
+  bool KeepsLastScreen() const override {
+    const Hold hold(*lock_);
+    return window_ != nullptr;
+  }
   bool ReportsKeyReleases() const override { return true; }
 
   void Close(bool normal_end) override {
+    const Hold hold(*lock_);
     if (!window_) return;
     if (normal_end) {
       // The last screen stays for the user to read; closing the window ends.
@@ -551,26 +664,56 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     end = std::min(end, kColumns);
     int col = first;
     while (col < end) {
-      const uint8_t attr = grid_->attrs[row * kColumns + col];
+      const uint8_t attr = shown_.attrs[row * kColumns + col];
       int run_end = col + 1;
-      while (run_end < end && grid_->attrs[row * kColumns + run_end] == attr) ++run_end;
+      while (run_end < end && shown_.attrs[row * kColumns + run_end] == attr) ++run_end;
       SDL_Rect run{col * cell_w_, row * cell_h_, (run_end - col) * cell_w_, cell_h_};
       SDL_FillRect(text_, &run, MapColour(text_, attr >> 4));
       for (int c = col; c < run_end; ++c) {
-        DrawGlyph(*font_, text_, grid_->chars[row * kColumns + c], attr & 15, c * cell_w_, row * cell_h_,
+        DrawGlyph(*font_, text_, shown_.chars[row * kColumns + c], attr & 15, c * cell_w_, row * cell_h_,
                   cell_w_, cell_h_);
       }
       col = run_end;
     }
   }
 
+  // An area of the window to send at the next showing.
   void Mark(const SDL_Rect& r) {
-    if (r.w <= 0 || r.h <= 0) return;
-    dirty_ = has_dirty_ ? Unite(dirty_, r) : r;
-    has_dirty_ = true;
+    if (r.w <= 0 || r.h <= 0 || whole_dirty_) return;
+    for (SDL_Rect& area : dirty_) {
+      if (SDL_HasIntersection(&area, &r)) {
+        area = Unite(area, r);
+        return;
+      }
+    }
+    if (dirty_.size() < kMostAreas) {
+      dirty_.push_back(r);
+      return;
+    }
+    SDL_Rect all = r;
+    for (const SDL_Rect& area : dirty_) all = Unite(all, area);
+    dirty_.assign(1, all);
   }
 
-  void MarkAll() { Mark({0, 0, INT_MAX / 2, INT_MAX / 2}); }
+  void MarkAll() {
+    whole_dirty_ = true;
+    dirty_.clear();
+  }
+
+  // Brings the text image up to the grid: the pixels moved for the scrolls,
+  // then the cells that changed drawn.
+  void DrawStaleRows() {
+    if (scrolls_pending_ > 0 && scrolls_pending_ < kRows) {
+      auto* pixels = static_cast<uint8_t*>(text_->pixels);
+      const size_t row_bytes = static_cast<size_t>(text_->pitch) * cell_h_;
+      std::memmove(pixels, pixels + row_bytes * scrolls_pending_, row_bytes * (kRows - scrolls_pending_));
+    }
+    scrolls_pending_ = 0;
+    for (int row = 0; row < kRows; ++row) {
+      if (stale_[row].first < stale_[row].end) DrawCells(row, stale_[row].first, stale_[row].end);
+      stale_[row] = Stale{};
+    }
+  }
 
   SDL_Rect CaretRect() const {
     return {caret_column_ * cell_w_, caret_row_ * cell_h_ + font_->ascent(), cell_w_, 2};
@@ -581,22 +724,53 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   }
 
   void Present() {
+    deferred_ = false;
     if (!window_ || !text_) return;
-    if (full_repaint_) {
-      for (int row = 0; row < kRows; ++row) DrawCells(row, 0, kColumns);
-      full_repaint_ = false;
-    }
-    if (!has_dirty_) return;
-    has_dirty_ = false;
+    DrawStaleRows();
+    if (!whole_dirty_ && dirty_.empty()) return;
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     if (!screen) return;
     const SDL_Rect whole{0, 0, screen->w, screen->h};
-    SDL_Rect area;
-    if (!SDL_IntersectRect(&dirty_, &whole, &area)) return;
+    SDL_Rect areas[kMostAreas];
+    int count = 0;
+    if (whole_dirty_) {
+      areas[count++] = whole;
+    } else {
+      for (const SDL_Rect& r : dirty_) {
+        if (SDL_IntersectRect(&r, &whole, &areas[count])) ++count;
+      }
+    }
+    whole_dirty_ = false;
+    dirty_.clear();
+    for (int i = 0; i < count; ++i) Compose(screen, areas[i]);
+    if (count > 0) SDL_UpdateWindowSurfaceRects(window_, areas, count);
+    last_present_ = std::chrono::steady_clock::now();
+  }
+
+  // Lines the program wrote and left for the next frame, when it went on to
+  // work that looks at no events (a long computation), are shown by this
+  // thread once two frames have passed without a showing: every listing
+  // ends on the screen as it is.
+  void ShowWhatWasLeft() {
+    std::unique_lock<VideoLock> hold(*lock_);
+    while (!stop_showing_) {
+      if (!deferred_) {
+        left_.wait(hold);
+        continue;
+      }
+      const auto due = last_present_ + 2 * kFrame;
+      if (left_.wait_until(hold, due, [this] { return stop_showing_ || !deferred_; })) continue;
+      Present();
+    }
+  }
+
+  // One area of the window as the user sees it: the text, then the overlays
+  // in the order they lie over it.
+  void Compose(SDL_Surface* screen, const SDL_Rect& area) {
     if (area.x + area.w > text_->w || area.y + area.h > text_->h) SDL_FillRect(screen, &area, 0);
+    SDL_Rect from = area;
     SDL_Rect to = area;
-    SDL_BlitSurface(text_, &area, screen, &to);
-    // The overlays, in the order they lie over the text.
+    SDL_BlitSurface(text_, &from, screen, &to);
     SDL_SetClipRect(screen, &area);
     if (picture_) {
       SDL_Rect at = picture_at_;
@@ -618,7 +792,6 @@ class WindowFrontEnd : public ConsoleFrontEnd {
       }
       SDL_UnlockSurface(screen);
     }
-    SDL_UpdateWindowSurfaceRects(window_, &area, 1);
   }
 
   void Handle(const SDL_Event& event, ConsoleEvents& sink) {
@@ -754,9 +927,26 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   SDL_Rect strip_at_{};
   SDL_Surface* picture_ = nullptr;
   SDL_Rect picture_at_{};
-  bool full_repaint_ = true;
-  SDL_Rect dirty_{};
-  bool has_dirty_ = false;
+  // Columns [first, end) of a row changed since the row was last drawn into
+  // the text image.
+  struct Stale {
+    int first = kColumns;
+    int end = 0;
+  };
+  Stale stale_[kRows];
+  int scrolls_pending_ = 0;
+  // What to send at the next showing, and when the last one was.
+  std::vector<SDL_Rect> dirty_;
+  bool whole_dirty_ = false;
+  std::chrono::steady_clock::time_point last_present_;
+  std::chrono::steady_clock::time_point last_event_look_;
+  // The grid as the console last told it, which the showing thread may read.
+  TextGrid shown_{};
+  std::shared_ptr<VideoLock> lock_ = std::make_shared<VideoLock>();
+  std::thread shower_;
+  std::condition_variable_any left_;
+  bool deferred_ = false;  // something written waits for the next frame
+  bool stop_showing_ = false;
   int caret_column_ = 0;
   int caret_row_ = 0;
   bool awaiting_key_ = false;

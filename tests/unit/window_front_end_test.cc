@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "platform/clipboard.h"
 #include "system/config.h"
 #include "tests/doubles/orbela_environment.h"
+#include "tests/doubles/recording_front_end.h"
 #include "tests/doubles/virtual_desktop.h"
 #include "tests/unit/bmp_files.h"
 
@@ -167,6 +169,91 @@ TEST_F(WindowOnX, ScrollingMovesTheRowsUpAndOpensARowInTheCurrentBackground) {
   Open("LENTO=S\n");
   const WindowImage moved = write_and_scroll();
   EXPECT_TRUE(moved.pixels == repainted.pixels);
+}
+
+// Lines in changing colours written as ESCREVE writes them: the text, the
+// line end, and the voice's look at the keys after each; every twentieth
+// line is spoken, and its voice waited for, so that the screen is shown
+// between floods of fewer lines than it holds.
+void WriteLikeEscreve(ConsoleWindow& console, int first, int last) {
+  for (int i = first; i <= last; ++i) {
+    console.SetTextColour(i % 15 + 1);
+    console.SetBackColour(i % 3);
+    console.ConsoleOutput("linha " + std::to_string(i) + std::string(i % 50, '.'));
+    console.ConsoleOutput("\r\n");
+    console.KeyPending();
+    if (i % 20 == 0) console.WaitEvents(1);
+  }
+}
+
+TEST_F(WindowOnX, AfterAFloodOfLinesTheWindowShowsExactlyTheGridsLastRows) {
+  // The grid the lines leave, whatever shows it.
+  env_.WriteUserIni(kSmallFont);
+  const Config grid_config(env_.locations());
+  ConsoleWindow grid(grid_config, RecordingFrontEnd(std::make_shared<DisplayRecord>()));
+  WriteLikeEscreve(grid, 1, 2999);
+  std::string rows[kRows];
+  uint8_t attributes[kRows][kColumns];
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      rows[row] += static_cast<char>(grid.CellChar(row + 1, column + 1));
+      attributes[row][column] = grid.CellAttribute(row + 1, column + 1);
+    }
+  }
+  for (int row = 0; row < kRows - 1; ++row) {
+    const int line = 2999 - (kRows - 2) + row;
+    std::string expected = "linha " + std::to_string(line) + std::string(line % 50, '.');
+    expected.resize(kColumns, ' ');
+    ASSERT_EQ(rows[row], expected) << "row " << row + 1;
+  }
+
+  // Those rows drawn cell by cell in the window, every write shown.
+  Open();
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      console().MoveCursor(column + 1, row + 1);
+      console().RestoreAttribute(attributes[row][column]);
+      console().PutText(rows[row].substr(column, 1));
+    }
+  }
+  const WindowImage drawn = Shown();
+  console_.reset();
+
+  // The flood, its last lines written faster than a frame; then the program
+  // goes on to work that looks at no events, and the window shows the last
+  // screen by itself.
+  Open();
+  WriteLikeEscreve(console(), 1, 2999);
+  const bool shown = desktop_->WaitUntilShown(
+      window_, [&](const WindowImage& image) { return image.pixels == drawn.pixels; }, 10000);
+  EXPECT_TRUE(shown);
+  if (!shown) {
+    const WindowImage flooded = desktop_->Capture(window_);
+    ASSERT_EQ(flooded.pixels.size(), drawn.pixels.size());
+    for (int row = 0; row < kRows; ++row) {
+      int differing = 0;
+      for (int y = row * cell_h_; y < (row + 1) * cell_h_; ++y) {
+        for (int x = 0; x < drawn.width; ++x) differing += flooded.At(x, y) != drawn.At(x, y);
+      }
+      EXPECT_EQ(differing, 0) << "pixels of row " << row + 1;
+    }
+  }
+}
+
+TEST_F(WindowOnX, AKeyPressedDuringAFloodOfLinesReachesTheQueue) {
+  Open();
+  desktop_->Focus(window_);
+  WriteLikeEscreve(console(), 1, 500);
+  desktop_->PressKeys("x");
+  // A frame is the aim; the deadline here only catches a key never taken.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int line = 501;
+  while (console().key_queue().empty() && std::chrono::steady_clock::now() < deadline) {
+    WriteLikeEscreve(console(), line, line);
+    ++line;
+  }
+  ASSERT_FALSE(console().key_queue().empty()) << "no key after " << line - 501 << " lines";
+  EXPECT_EQ(console().TakeKey(), 'x');
 }
 
 TEST_F(WindowOnX, MagnifierStripShowsTheTextEnlargedWithTheCharacterBeforeThePositionHighlighted) {
