@@ -9,14 +9,6 @@
 #include "platform/x11_properties.h"
 
 namespace morventa {
-namespace {
-
-// A window can vanish between two requests (the user closes it while we read
-// its title); Xlib's default handler would end the program for that. Failed
-// requests simply answer nothing here.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
-}  // namespace
 
 struct Desktop::Connection {
   explicit Connection(Display* d) : dpy(d) {
@@ -55,11 +47,7 @@ Desktop::Connection* Desktop::Connect() {
     // One try per display: a desktop that was not there at the first
     // question is not looked for again on every poll of a wait.
     tried_ = true;
-    Display* dpy = display_name_.empty() ? nullptr : XOpenDisplay(display_name_.c_str());
-    if (dpy) {
-      XSetErrorHandler(IgnoreXError);
-      connection_ = std::make_unique<Connection>(dpy);
-    }
+    if (Display* dpy = OpenDesktopDisplay(display_name_)) connection_ = std::make_unique<Connection>(dpy);
   }
   return connection_.get();
 }

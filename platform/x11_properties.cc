@@ -8,6 +8,18 @@
 
 namespace morventa {
 
+namespace {
+
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+Display* OpenDesktopDisplay(const std::string& name) {
+  Display* dpy = name.empty() ? nullptr : XOpenDisplay(name.c_str());
+  if (dpy) XSetErrorHandler(IgnoreXError);
+  return dpy;
+}
+
 std::optional<XProperty> ReadXProperty(Display* dpy, Window w, Atom name, Atom wanted_type,
                                        long max_longs) {
   Atom type = None;

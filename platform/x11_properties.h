@@ -19,6 +19,13 @@ struct XProperty {
   std::vector<long> longs;
 };
 
+// Opens the named display for looking at and acting on other programs'
+// windows; nullptr when the name is empty or no server answers. A window can
+// vanish between two requests (the user closes it while we read its title),
+// and Xlib's default handler would end the program for that: from here on
+// failed requests simply answer nothing.
+Display* OpenDesktopDisplay(const std::string& name);
+
 std::optional<XProperty> ReadXProperty(Display* dpy, Window w, Atom name, Atom wanted_type,
                                        long max_longs);
 

@@ -13,10 +13,6 @@
 namespace morventa {
 namespace {
 
-// A window may go away between two requests about it; Xlib's default
-// handler would end the program for that.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
 constexpr long kNormalState = 1;
 constexpr long kIconicState = 3;
 
@@ -58,11 +54,7 @@ DesktopControl::Connection* DesktopControl::Connect() {
     // One try: a desktop that was not there at the first command is not
     // looked for again on every keystroke.
     tried_ = true;
-    Display* dpy = display_name_.empty() ? nullptr : XOpenDisplay(display_name_.c_str());
-    if (dpy) {
-      XSetErrorHandler(IgnoreXError);
-      connection_ = std::make_unique<Connection>(dpy);
-    }
+    if (Display* dpy = OpenDesktopDisplay(display_name_)) connection_ = std::make_unique<Connection>(dpy);
   }
   return connection_.get();
 }
