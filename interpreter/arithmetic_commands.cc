@@ -90,8 +90,15 @@ std::string ReplaceRightToLeft(const std::string& t, const std::string& x, const
 
 namespace {
 
-// SOMA's sum: x added to the number at the end of the text.
-bool AddToTail(std::string& text, int32_t x) {
+// SOMA's sum: x added to the number at the end of the slot's text.
+bool AddToTail(VariableTable& variables, int slot, int32_t x) {
+  std::string& text = variables.Slot(slot);
+  // A text that is a number and nothing else, as a counter's is: the whole
+  // text is the tail, its number most often known already.
+  if (int32_t whole; variables.PlainInteger(slot, whole)) {
+    variables.SetSlotInteger(slot, Wrap32(static_cast<int64_t>(whole) + x));
+    return true;
+  }
   size_t head = text.size();
   while (head > 0 && text[head - 1] >= '0' && text[head - 1] <= '9') --head;
   if (head > 0 && text[head - 1] == '-') --head;
@@ -138,7 +145,7 @@ class SomaArgs : public CompiledArgs {
     if (!slot) return false;
     int32_t x;
     if (!OperandInteger(rt, value, x)) return false;
-    return AddToTail(rt.interp.variables.Slot(*slot), x);
+    return AddToTail(rt.interp.variables, *slot, x);
   }
 };
 
@@ -149,7 +156,7 @@ bool SomaCommand(Runtime& rt, std::string_view args) {
   if (!slot || args.empty()) return false;
   int32_t x;
   if (!EvaluateInteger(rt, args, x)) return false;
-  return AddToTail(rt.interp.variables.Slot(*slot), x);
+  return AddToTail(rt.interp.variables, *slot, x);
 }
 
 std::unique_ptr<CompiledArgs> CompileSoma(std::string_view args, const CommandTable&) {

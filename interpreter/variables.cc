@@ -1,5 +1,8 @@
 #include "interpreter/variables.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "base/text_encoding.h"
 #include "base/text_rules.h"
 #include "interpreter/runtime.h"
@@ -50,8 +53,20 @@ std::optional<int> VariableTable::SlotOfName(std::string_view upper_name) {
   return kFirstNameSlot + static_cast<int>(names_.size() - 1);
 }
 
+void VariableTable::SetSlotInteger(int slot, int32_t n) {
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  const std::string_view text(digits, static_cast<size_t>(end - digits));
+  slots_[slot - kFirstSlot].assign(text);
+  KnownNumber& known = known_[slot - kFirstSlot];
+  std::copy(text.begin(), text.end(), known.text);
+  known.size = static_cast<uint8_t>(text.size());
+  known.value = n;
+}
+
 void VariableTable::Clear() {
   for (auto& s : slots_) s.clear();
+  for (auto& known : known_) known.size = 0;
   names_.clear();
   ++generation_;
 }
@@ -637,6 +652,14 @@ bool OperandInteger(Runtime& rt, const Operand& operand, int32_t& result) {
   if (operand.kind == Operand::Kind::kText) {
     result = operand.integer;
     return operand.is_integer;
+  }
+  if (operand.kind != Operand::Kind::kExpression) {
+    const auto slot = ResolveVariable(rt, operand);
+    if (!slot) return false;
+    const auto n = rt.interp.variables.SlotInteger(*slot);
+    if (!n) return false;
+    result = *n;
+    return true;
   }
   std::string scratch;
   std::string_view value;
