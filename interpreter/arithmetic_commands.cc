@@ -92,13 +92,15 @@ namespace {
 
 // SOMA's sum: x added to the number at the end of the slot's text.
 bool AddToTail(VariableTable& variables, int slot, int32_t x) {
-  std::string& text = variables.Slot(slot);
   // A text that is a number and nothing else, as a counter's is: the whole
-  // text is the tail, its number most often known already.
-  if (int32_t whole; variables.PlainInteger(slot, whole)) {
+  // text is the tail, its number most often known already. (A step of a few
+  // is added in place below, cheaper still.)
+  const bool small_step = x > 0 && x < 10;
+  if (int32_t whole; !small_step && variables.PlainInteger(slot, whole)) {
     variables.SetSlotInteger(slot, Wrap32(static_cast<int64_t>(whole) + x));
     return true;
   }
+  std::string& text = variables.Slot(slot);
   size_t head = text.size();
   while (head > 0 && text[head - 1] >= '0' && text[head - 1] <= '9') --head;
   if (head > 0 && text[head - 1] == '-') --head;
@@ -106,7 +108,7 @@ bool AddToTail(VariableTable& variables, int slot, int32_t x) {
   // A counter stepped by a few: added digit by digit in place. Up to nine
   // digits without a sign or leading zero the sum fits, and its text is the
   // one the general way below writes.
-  if (x > 0 && x < 10 && !tail.empty() && tail.size() <= 9 && tail[0] != '-' &&
+  if (small_step && !tail.empty() && tail.size() <= 9 && tail[0] != '-' &&
       (tail[0] != '0' || tail.size() == 1)) {
     int carry = x;
     for (size_t k = text.size(); carry != 0 && k > head; --k) {

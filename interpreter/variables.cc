@@ -54,14 +54,18 @@ std::optional<int> VariableTable::SlotOfName(std::string_view upper_name) {
 }
 
 void VariableTable::SetSlotInteger(int slot, int32_t n) {
-  char digits[16];
-  const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  const std::string_view text(digits, static_cast<size_t>(end - digits));
-  slots_[slot - kFirstSlot].assign(text);
   KnownNumber& known = known_[slot - kFirstSlot];
-  std::copy(text.begin(), text.end(), known.text);
-  known.size = static_cast<uint8_t>(text.size());
+  // Eleven places hold every 32-bit number with its sign.
+  const char* end = std::to_chars(known.text, known.text + sizeof known.text, n).ptr;
+  known.size = static_cast<uint8_t>(end - known.text);
   known.value = n;
+  // Most often as many digits as before: written over them in place.
+  std::string& text = slots_[slot - kFirstSlot];
+  if (text.size() == known.size) {
+    for (size_t k = 0; k < known.size; ++k) text[k] = known.text[k];
+  } else {
+    text.assign(known.text, known.size);
+  }
 }
 
 void VariableTable::Clear() {
