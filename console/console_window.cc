@@ -99,6 +99,7 @@ void ConsoleWindow::EnsureConsole() {
   std::memset(grid_.chars, ' ', sizeof grid_.chars);
   std::memset(grid_.attrs, attribute_, sizeof grid_.attrs);
   cursor_column_ = cursor_row_ = 0;
+  ++notice_serial_;
   front_end_ = make_front_end_();
   front_end_watched_fd_ = -1;
   front_end_->UseVideo(video);
@@ -176,6 +177,7 @@ void ConsoleWindow::WatchForHook(int hook_id, int fd) {
 
 void ConsoleWindow::ApplyBrailleMode() {
   if (sounding_braille_mode_ || !front_end_) return;
+  ++notice_serial_;
   sounding_braille_mode_ = true;
   const ScopeExit done([this] { sounding_braille_mode_ = false; });
   // A change asked for while the tones of the last one sounded follows it
@@ -363,10 +365,6 @@ uint8_t ConsoleWindow::CellAttribute(int row, int column) const {
   return grid_.attrs[(row - 1) * kColumns + column - 1];
 }
 
-bool ConsoleWindow::close_requested() const {
-  return close_requested_ || (ending_signalled_ && ending_signalled_());
-}
-
 void ConsoleWindow::Pump(int timeout_ms) {
   EnsureConsole();
   if (close_requested()) CloseConsole();
@@ -374,6 +372,7 @@ void ConsoleWindow::Pump(int timeout_ms) {
   // every line) leaves the drawing to the screen's pace as the writes do; a
   // wait shows everything first.
   if (timeout_ms != 0) writing_ = false;
+  ++notice_serial_;
   if (front_end_) {
     if (writing_) front_end_->PollEventsWhileWriting(*this);
     else front_end_->WaitEvents(*this, timeout_ms);

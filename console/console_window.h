@@ -133,6 +133,11 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   // cannot give it (a terminal sees no key go up), not yet told; asking
   // takes the answer, so that it is told once.
   bool TakeBrailleUnavailable();
+  // Changes whenever the front end may have changed what the notices
+  // between script lines tell (its view's size, a Braille keyboard it cannot
+  // give): it is pumped, opened, or asked for the Braille keyboard. While it
+  // stays the same, those notices have nothing new to say.
+  uint64_t notice_serial() const { return notice_serial_; }
   // Whether a Braille display shows the console now.
   bool braille_display_active() const { return braille_display_.active(); }
 
@@ -149,7 +154,7 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   [[noreturn]] void CloseConsole();
   // A close asked for by the user or by a signal; cheap enough to test on
   // every script line.
-  bool close_requested() const;
+  bool close_requested() const { return close_requested_ || (ending_signalled_ && ending_signalled_()); }
   // The normal end of the program, or an end after an error. A window keeps
   // the last screen after a normal end unless told not to.
   void EndProgram(bool normal_end, bool keep_last_screen = true);
@@ -230,6 +235,7 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   std::string title_;
   bool close_requested_ = false;
   bool closing_ = false;
+  uint64_t notice_serial_ = 1;
   std::unique_ptr<Clipboard> clipboard_;
   int magnifier_factor_ = 0;
   MagnifierColours magnifier_colours_;

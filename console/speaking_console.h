@@ -79,9 +79,18 @@ class SpeakingConsole {
   // Once in a run, when the Braille keyboard was asked for where the front
   // end cannot give it; called where TellSmallView is.
   void TellBrailleUnavailable();
+  // Both notices, between every two script lines: nothing but a compare
+  // while the console has done nothing that could call for one.
+  void TellNotices() {
+    if (console.notice_serial() == notices_checked_) return;
+    notices_checked_ = console.notice_serial();
+    TellSmallView();
+    TellBrailleUnavailable();
+  }
 
  private:
   bool small_view_told_ = false;
+  uint64_t notices_checked_ = 0;
 };
 
 }  // namespace morventa

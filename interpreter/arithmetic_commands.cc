@@ -90,8 +90,17 @@ std::string ReplaceRightToLeft(const std::string& t, const std::string& x, const
 
 namespace {
 
-// SOMA's sum: x added to the number at the end of the text.
-bool AddToTail(std::string& text, int32_t x) {
+// SOMA's sum: x added to the number at the end of the slot's text.
+bool AddToTail(VariableTable& variables, int slot, int32_t x) {
+  // A text that is a number and nothing else, as a counter's is: the whole
+  // text is the tail, its number most often known already. (A step of a few
+  // is added in place below, cheaper still.)
+  const bool small_step = x > 0 && x < 10;
+  if (int32_t whole; !small_step && variables.PlainInteger(slot, whole)) {
+    variables.SetSlotInteger(slot, Wrap32(static_cast<int64_t>(whole) + x));
+    return true;
+  }
+  std::string& text = variables.Slot(slot);
   size_t head = text.size();
   while (head > 0 && text[head - 1] >= '0' && text[head - 1] <= '9') --head;
   if (head > 0 && text[head - 1] == '-') --head;
@@ -99,7 +108,7 @@ bool AddToTail(std::string& text, int32_t x) {
   // A counter stepped by a few: added digit by digit in place. Up to nine
   // digits without a sign or leading zero the sum fits, and its text is the
   // one the general way below writes.
-  if (x > 0 && x < 10 && !tail.empty() && tail.size() <= 9 && tail[0] != '-' &&
+  if (small_step && !tail.empty() && tail.size() <= 9 && tail[0] != '-' &&
       (tail[0] != '0' || tail.size() == 1)) {
     int carry = x;
     for (size_t k = text.size(); carry != 0 && k > head; --k) {
@@ -138,7 +147,7 @@ class SomaArgs : public CompiledArgs {
     if (!slot) return false;
     int32_t x;
     if (!OperandInteger(rt, value, x)) return false;
-    return AddToTail(rt.interp.variables.Slot(*slot), x);
+    return AddToTail(rt.interp.variables, *slot, x);
   }
 };
 
@@ -149,7 +158,7 @@ bool SomaCommand(Runtime& rt, std::string_view args) {
   if (!slot || args.empty()) return false;
   int32_t x;
   if (!EvaluateInteger(rt, args, x)) return false;
-  return AddToTail(rt.interp.variables.Slot(*slot), x);
+  return AddToTail(rt.interp.variables, *slot, x);
 }
 
 std::unique_ptr<CompiledArgs> CompileSoma(std::string_view args, const CommandTable&) {

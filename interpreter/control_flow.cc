@@ -1,7 +1,6 @@
 #include "interpreter/control_flow.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "base/scope_exit.h"
 #include "base/text_encoding.h"
@@ -172,18 +171,21 @@ bool ExecuteNested(Runtime& rt, std::string_view line) {
 // variable's number; the limit is read after the variable.
 template <typename ReadLimit>
 bool RepeteRound(Runtime& rt, int slot, bool continuing, ReadLimit read_limit) {
+  VariableTable& variables = rt.interp.variables;
   int64_t start = 0;
   if (continuing) {
-    const auto n = CounterInteger(rt.interp.variables.Slot(slot));
+    const auto n = variables.SlotInteger(slot);
     if (!n) return false;
     start = *n;
   }
   int32_t limit;
   if (!read_limit(limit)) return false;
-  // Written over the old digits: this is every loop's counter.
-  char digits[24];
-  const char* end = std::to_chars(digits, digits + sizeof digits, start + 1).ptr;
-  rt.interp.variables.Slot(slot).assign(digits, static_cast<size_t>(end - digits));
+  if (start < INT32_MAX) {
+    variables.SetSlotInteger(slot, static_cast<int32_t>(start + 1));
+  } else {
+    // One beyond 32 bits is written as it is; the next round refuses it.
+    variables.Slot(slot) = DecimalText(start + 1);
+  }
   if (limit < start + 1) FindBlockEnd(rt, ScriptStore::Block::kRepete);
   return true;
 }

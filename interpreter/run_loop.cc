@@ -72,8 +72,7 @@ RunOutcome RunScript(Runtime& rt, const RunLimits& limits) {
     }
     // A signal asked the program to end: leave as closing the console does.
     if (rt.console.close_requested()) rt.console.CloseConsole();
-    rt.TellSmallView();
-    rt.TellBrailleUnavailable();
+    rt.TellNotices();
     ExecuteCachedLine(rt, s.lines.Line(s.script, s.current_line, rt.commands), false);
     if (!s.stop_flag && !s.fail_flag) ++s.current_line;
   }

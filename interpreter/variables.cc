@@ -1,5 +1,8 @@
 #include "interpreter/variables.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "base/text_encoding.h"
 #include "base/text_rules.h"
 #include "interpreter/runtime.h"
@@ -50,8 +53,24 @@ std::optional<int> VariableTable::SlotOfName(std::string_view upper_name) {
   return kFirstNameSlot + static_cast<int>(names_.size() - 1);
 }
 
+void VariableTable::SetSlotInteger(int slot, int32_t n) {
+  KnownNumber& known = known_[slot - kFirstSlot];
+  // Eleven places hold every 32-bit number with its sign.
+  const char* end = std::to_chars(known.text, known.text + sizeof known.text, n).ptr;
+  known.size = static_cast<uint8_t>(end - known.text);
+  known.value = n;
+  // Most often as many digits as before: written over them in place.
+  std::string& text = slots_[slot - kFirstSlot];
+  if (text.size() == known.size) {
+    for (size_t k = 0; k < known.size; ++k) text[k] = known.text[k];
+  } else {
+    text.assign(known.text, known.size);
+  }
+}
+
 void VariableTable::Clear() {
   for (auto& s : slots_) s.clear();
+  for (auto& known : known_) known.size = 0;
   names_.clear();
   ++generation_;
 }
@@ -637,6 +656,14 @@ bool OperandInteger(Runtime& rt, const Operand& operand, int32_t& result) {
   if (operand.kind == Operand::Kind::kText) {
     result = operand.integer;
     return operand.is_integer;
+  }
+  if (operand.kind != Operand::Kind::kExpression) {
+    const auto slot = ResolveVariable(rt, operand);
+    if (!slot) return false;
+    const auto n = rt.interp.variables.SlotInteger(*slot);
+    if (!n) return false;
+    result = *n;
+    return true;
   }
   std::string scratch;
   std::string_view value;

@@ -3,6 +3,7 @@
 // leaves the rest trimmed.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,22 @@ namespace morventa {
 
 class Runtime;
 
+// ToInteger, with the usual case inline: a loop's counter or sum, digits
+// with or without a minus sign in front.
+inline std::optional<int32_t> CounterInteger(std::string_view text) {
+  const size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (text.size() == first || text.size() - first > 10) return ToInteger(text);
+  int64_t v = 0;
+  for (size_t i = first; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned char>(text[i]) - static_cast<unsigned>('0');
+    if (digit > 9) return ToInteger(text);
+    v = v * 10 + digit;
+  }
+  if (first) v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(v);
+}
+
 class VariableTable {
  public:
   static constexpr int kFirstSlot = 65;   // "A"
@@ -25,6 +42,20 @@ class VariableTable {
   static constexpr size_t kMaxNames = kSlotCount - (kFirstNameSlot - kFirstSlot);
 
   std::string& Slot(int slot) { return slots_[slot - kFirstSlot]; }
+  // The slot's text as a number (CounterInteger). The number last read or
+  // written is kept beside the exact text it came from, and used only while
+  // the slot still holds that very text: the text stays the one truth, and
+  // whatever changes it needs to know nothing of this.
+  std::optional<int32_t> SlotInteger(int slot) {
+    int32_t value;
+    if (PlainInteger(slot, value)) return value;
+    return CounterInteger(Slot(slot));
+  }
+  // Whether the slot's text is a number and nothing else (a minus sign or
+  // none, then one to ten digits) that fits in 32 bits; its value.
+  bool PlainInteger(int slot, int32_t& value);
+  // Writes n's digits into the slot, as DecimalText writes them.
+  void SetSlotInteger(int slot, int32_t n);
   // The slot of an upper-cased name, entering it on first use; none when the
   // table is full.
   std::optional<int> SlotOfName(std::string_view upper_name);
@@ -35,6 +66,14 @@ class VariableTable {
 
  private:
   std::array<std::string, kSlotCount> slots_;
+  // A number and the text it was read from or written as: a sign and up to
+  // ten digits, the whole text. size 0: none.
+  struct KnownNumber {
+    uint8_t size = 0;
+    char text[11] = {};
+    int32_t value = 0;
+  };
+  std::array<KnownNumber, kSlotCount> known_;
   std::vector<std::string> names_;
   uint32_t generation_ = 1;
 };
@@ -56,20 +95,28 @@ std::optional<std::string> TakeListName(std::string_view& text);
 // that could not continue it.
 bool EvaluateExpression(Runtime& rt, std::string_view& text, int64_t& result);
 
-// ToInteger, with the usual case inline: a loop's counter or sum, digits
-// with or without a minus sign in front.
-inline std::optional<int32_t> CounterInteger(std::string_view text) {
-  const size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
-  if (text.size() == first || text.size() - first > 10) return ToInteger(text);
-  int64_t v = 0;
-  for (size_t i = first; i < text.size(); ++i) {
-    const unsigned digit = static_cast<unsigned char>(text[i]) - static_cast<unsigned>('0');
-    if (digit > 9) return ToInteger(text);
-    v = v * 10 + digit;
+inline bool VariableTable::PlainInteger(int slot, int32_t& value) {
+  const std::string& text = slots_[slot - kFirstSlot];
+  KnownNumber& known = known_[slot - kFirstSlot];
+  if (known.size == text.size() && known.size != 0) {
+    size_t k = 0;
+    while (k < text.size() && text[k] == known.text[k]) ++k;
+    if (k == text.size()) {
+      value = known.value;
+      return true;
+    }
   }
-  if (first) v = -v;
-  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-  return static_cast<int32_t>(v);
+  const size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (text.size() == first || text.size() - first > 10) return false;
+  for (size_t i = first; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  const auto n = CounterInteger(text);
+  if (!n) return false;
+  known.size = static_cast<uint8_t>(text.size());
+  std::copy(text.begin(), text.end(), known.text);
+  known.value = value = *n;
+  return true;
 }
 
 // Reads a value and converts it to an integer; fails when either fails.

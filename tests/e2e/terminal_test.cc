@@ -269,6 +269,28 @@ TEST_F(TerminalTest, ASmallTerminalFollowsTheCursorAndSaysItIsSmall) {
   }
 }
 
+// The run loop looks at the view's size again only after the console has
+// pumped: a terminal made small while the script waits for a key is told of
+// before the next line writes, and once only however many lines follow.
+TEST_F(TerminalTest, ATerminalMadeSmallDuringAWaitIsToldBeforeTheNextLine) {
+  auto s = Start("escreve \"Nome: \" &\nle $nome\nrepete i 3\n  escreve \"depois \" i\nfim repete\nle $fim\n",
+                 25, 80);
+  const auto waits_for_a_key = [](const VtScreen& v) {
+    return v.cursor_visible() && v.cursor_row() == 1 && v.cursor_column() == 7;
+  };
+  ASSERT_TRUE(s->WaitUntil(waits_for_a_key)) << Dump(*s);
+  s->Resize(20, 60);
+  s->Send("Ana\r");
+  ASSERT_TRUE(s->WaitForText("depois 3")) << Dump(*s);
+  s->Send("\r");
+  EXPECT_EQ(s->WaitExit(), 0) << Dump(*s);
+  const std::string message = SmallTerminalMessage(20, 60);
+  EXPECT_EQ(TimesSpoken(message), 1);
+  const std::string spoken = ReadFile(transcript());
+  EXPECT_LT(spoken.find(message), spoken.find("fala: depois 1")) << spoken;
+  ExpectTerminalRestored(*s);
+}
+
 // A terminal made large enough shows the whole grid again at once; one made
 // small again is not told about a second time.
 TEST_F(TerminalTest, AResizedTerminalShowsWhatFitsAtOnce) {

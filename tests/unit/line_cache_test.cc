@@ -23,6 +23,16 @@ struct LoopCase {
   int line;
 };
 
+void ExpectRuns(const LoopCase& c) {
+  SCOPED_TRACE(c.what);
+  TestRuntime t;
+  Store(t, c.script);
+  const RunOutcome result = RunScript(t.rt());
+  EXPECT_EQ(t.TakeWritten(), Ansi(c.written));
+  EXPECT_EQ(result.outcome, c.outcome);
+  EXPECT_EQ(result.line, c.line);
+}
+
 TEST(LineCache, LoopsRunPassAfterPassAsWritten) {
   const LoopCase cases[] = {
       {"SEJA of a bracket and SOMA of a $name, a thousand times",
@@ -75,15 +85,45 @@ TEST(LineCache, LoopsRunPassAfterPassAsWritten) {
        {"seja n 0", "@volta", "soma n 1", "se n = 1000 xyz", "desvia @volta"},
        "Comando inválido: XYZ\r\n", 1, 4},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TestRuntime t;
-    Store(t, c.script);
-    const RunOutcome result = RunScript(t.rt());
-    EXPECT_EQ(t.TakeWritten(), Ansi(c.written));
-    EXPECT_EQ(result.outcome, c.outcome);
-    EXPECT_EQ(result.line, c.line);
-  }
+  for (const auto& c : cases) ExpectRuns(c);
+}
+
+// A counter's number is kept beside its text while SOMA and REPETE step it;
+// every other command that changes the text, to digits of the same length
+// too, must be seen by the next SOMA or REPETE.
+TEST(LineCache, CountersFollowTheirTextWhateverChangesIt) {
+  const LoopCase cases[] = {
+      {"SEJA puts other digits of the same length under a counter",
+       {"seja s 12", "repete i 3", "  soma s 1", "  seja s 31", "fim repete", "soma s 1", "escreve s"},
+       "32\r\n", 0, 8},
+      {"SUBSTITUI changes digits in place",
+       {"seja s 1000", "soma s 5", "substitui s \"0\" \"9\"", "soma s 1", "escreve s"}, "1996\r\n", 0, 6},
+      {"DELETA leaves fewer digits",
+       {"seja s 12345", "soma s 1", "deleta s 1 2", "soma s 1", "escreve s"}, "347\r\n", 0, 6},
+      {"CONCATENA puts a text before the number at the end",
+       {"seja s 5", "soma s 1", "concatena s \"x7\"", "soma s 2", "escreve s"}, "6x9\r\n", 0, 6},
+      {"CONCATENA adds digits",
+       {"seja s 5", "soma s 1", "concatena s 3", "soma s 1", "escreve s"}, "64\r\n", 0, 6},
+      {"leading zeros and a minus zero are read, then written plainly",
+       {"seja a \"007\"", "soma a 1", "seja b \"-0\"", "soma b 2", "seja c \"-12\"", "soma c 9",
+        "escreve a \" \" b \" \" c"},
+       "8 2 -3\r\n", 0, 8},
+      {"the largest number wraps to the smallest",
+       {"seja s 2147483646", "soma s 1", "soma s 1", "soma s -1", "escreve s"}, "2147483647\r\n", 0, 6},
+      {"REPETE goes on from the number its variable was given inside the loop",
+       {"repete i 5", "  se i = 2 seja i 4", "  escreve i", "fim repete"}, "1\r\n4\r\n5\r\n", 0, 5},
+      {"a counter that stops being a number fails on FIM REPETE, on REPETE's line",
+       {"repete i 5", "  se i = 3 concatena i \"a\"", "fim repete"}, "", 1, 1},
+      {"REPETE's counter one beyond 32 bits is written, and then refused",
+       {"repete i 1", "  seja i 2147483647", "fim repete", "escreve i", "soma i 1"}, "2147483648\r\n", 1, 5},
+      {"a counter of eleven digits is refused",
+       {"seja s 99999999999", "soma s 1"}, "", 1, 2},
+      {"the same number in two variables, each stepped on its own",
+       {"seja a 5", "repete i 3", "  soma a 1", "  seja b a", "  soma b 10", "fim repete",
+        "escreve a \" \" b"},
+       "8 18\r\n", 0, 8},
+  };
+  for (const auto& c : cases) ExpectRuns(c);
 }
 
 TEST(LineCache, FailingLineLeavesWhatItLeftOnEveryPass) {
