@@ -259,4 +259,16 @@ AccessibleWindow::Point AccessibleWindow::Centre(const std::string& widget, int 
   return p;
 }
 
+std::map<std::string, std::string> PlainScriptEnvironment(const std::string& display, const std::string& home,
+                                                          std::map<std::string, std::string> env) {
+  env.emplace("MORVENTA_CONSOLE", "plain");
+  env.emplace("MORVENTA_AUDIO", "null");
+  env.emplace("DISPLAY", display);
+  env.emplace("WAYLAND_DISPLAY", "");
+  env.emplace("WINDOWID", "");
+  env.emplace("HOME", home);
+  env.emplace("XDG_CONFIG_HOME", home + "/config");
+  return env;
+}
+
 }  // namespace morventa::testing

@@ -18,6 +18,12 @@ namespace morventa::testing {
 
 // openbox on the display, up once it names itself on the root window
 // (_NET_SUPPORTING_WM_CHECK); ended with the object.
+// What a script run by the tests in the plain console beside a virtual
+// desktop sees: that desktop, no Wayland and no terminal window, quiet sound,
+// and a home of its own. Entries already in env stay.
+std::map<std::string, std::string> PlainScriptEnvironment(const std::string& display, const std::string& home,
+                                                          std::map<std::string, std::string> env = {});
+
 class WindowManager {
  public:
   explicit WindowManager(const std::string& display);

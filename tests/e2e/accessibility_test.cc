@@ -78,15 +78,7 @@ class Accessibility : public ::testing::Test {
   }
 
   std::map<std::string, std::string> Environment() {
-    std::map<std::string, std::string> env = session_->environment();
-    env.emplace("MORVENTA_CONSOLE", "plain");
-    env.emplace("MORVENTA_AUDIO", "null");
-    env.emplace("DISPLAY", desktop_.display_name());
-    env.emplace("WAYLAND_DISPLAY", "");
-    env.emplace("WINDOWID", "");
-    env.emplace("HOME", home_);
-    env.emplace("XDG_CONFIG_HOME", home_ + "/config");
-    return env;
+    return PlainScriptEnvironment(desktop_.display_name(), home_, session_->environment());
   }
 
   void Start(const std::string& script) {

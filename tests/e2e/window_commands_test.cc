@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/doubles/desktop_programs.h"
@@ -71,14 +72,8 @@ class WindowCommands : public ::testing::Test {
   // Runs a script (UTF-8) in the plain console; what it wrote.
   ProgramResult Run(const std::string& script, std::map<std::string, std::string> env = {}) {
     WriteFile(home_ + "/teste.q", script);
-    env.emplace("MORVENTA_CONSOLE", "plain");
-    env.emplace("MORVENTA_AUDIO", "null");
-    env.emplace("DISPLAY", desktop_.display_name());
-    env.emplace("WAYLAND_DISPLAY", "");
-    env.emplace("WINDOWID", "");
-    env.emplace("HOME", home_);
-    env.emplace("XDG_CONFIG_HOME", home_ + "/config");
-    return RunProgram({QUINTERA_BINARY, home_ + "/teste.q"}, "", env, home_);
+    return RunProgram({QUINTERA_BINARY, home_ + "/teste.q"}, "",
+                      PlainScriptEnvironment(desktop_.display_name(), home_, std::move(env)), home_);
   }
 
   // Waits, as long as the properties of the root or the window keep
