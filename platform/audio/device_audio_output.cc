@@ -101,7 +101,8 @@ class DeviceAudioOutput : public AudioOutput {
 
   int Write(uint32_t tag, const uint8_t* bytes, size_t count) override {
     if (device_ == 0) return kAudioInvalidHandle;
-    if (sdl_->SDL_QueueAudio(device_, bytes, static_cast<Uint32>(count)) != 0) return kAudioNoMemory;
+    if (sdl_->SDL_QueueAudio(device_, bytes, static_cast<Uint32>(count)) != 0)
+      return kAudioNoMemory;
     written_ += count;
     queued_.push_back({tag, written_});
     return kAudioOk;

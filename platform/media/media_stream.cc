@@ -116,7 +116,8 @@ GstElement* OurSink(MediaSound& sound) {
   Gst().gst_caps_unref(caps);
   GstAppSinkCallbacks callbacks{};
   callbacks.new_sample = NewSample;
-  Gst().gst_app_sink_set_callbacks(reinterpret_cast<GstAppSink*>(sink), &callbacks, &sound, nullptr);
+  Gst().gst_app_sink_set_callbacks(reinterpret_cast<GstAppSink*>(sink), &callbacks, &sound,
+                                   nullptr);
   Gst().gst_object_unref(sink);
   return bin;
 }
@@ -176,7 +177,8 @@ std::unique_ptr<MediaStream> MediaStream::Open(const std::string& path, MediaSou
     Gst().g_object_set(pipeline->playbin, "audio-sink", sink, nullptr);
   }
   pipeline->bus = Gst().gst_element_get_bus(pipeline->playbin);
-  if (Gst().gst_element_set_state(pipeline->playbin, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
+  if (Gst().gst_element_set_state(pipeline->playbin, GST_STATE_PAUSED) ==
+          GST_STATE_CHANGE_FAILURE ||
       !pipeline->Settle()) {
     return nullptr;
   }
@@ -208,7 +210,7 @@ bool MediaStream::MoveTo(int64_t position, std::optional<int64_t> to) {
                          : static_cast<gint64>(GST_CLOCK_TIME_NONE);
   const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
   if (!Gst().gst_element_seek(pipeline_->playbin, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
-                        position * GST_MSECOND, GST_SEEK_TYPE_SET, stop)) {
+                              position * GST_MSECOND, GST_SEEK_TYPE_SET, stop)) {
     return false;
   }
   // A flushing seek leaves a stale end-of-stream behind, and prerolls anew.
@@ -224,7 +226,8 @@ bool MediaStream::Play(std::optional<int64_t> from, std::optional<int64_t> to) {
   // Every play sets its own end, so one "to" does not linger into the next.
   const int64_t start = from ? *from : at_end_ ? 0 : position();
   if (!MoveTo(start, to)) return false;
-  if (Gst().gst_element_set_state(pipeline_->playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+  if (Gst().gst_element_set_state(pipeline_->playbin, GST_STATE_PLAYING) ==
+      GST_STATE_CHANGE_FAILURE) {
     return false;
   }
   mode_ = Mode::kPlaying;
@@ -234,7 +237,8 @@ bool MediaStream::Play(std::optional<int64_t> from, std::optional<int64_t> to) {
 bool MediaStream::Pause() {
   TakeMessages();
   if (mode_ != Mode::kPlaying) return true;
-  if (Gst().gst_element_set_state(pipeline_->playbin, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+  if (Gst().gst_element_set_state(pipeline_->playbin, GST_STATE_PAUSED) ==
+      GST_STATE_CHANGE_FAILURE) {
     return false;
   }
   mode_ = Mode::kPaused;
@@ -244,7 +248,8 @@ bool MediaStream::Pause() {
 bool MediaStream::Resume() {
   TakeMessages();
   if (mode_ != Mode::kPaused) return true;
-  if (Gst().gst_element_set_state(pipeline_->playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+  if (Gst().gst_element_set_state(pipeline_->playbin, GST_STATE_PLAYING) ==
+      GST_STATE_CHANGE_FAILURE) {
     return false;
   }
   mode_ = Mode::kPlaying;

@@ -102,7 +102,8 @@ std::unique_ptr<MidiSynth> MidiSynth::Open(const std::string& sound_font,
   fluid->fluid_settings_setnum(engine->settings, "synth.sample-rate", kRate);
   // The synthesizer's own drivers stay unused: the sound comes to us.
   engine->synth = fluid->new_fluid_synth(engine->settings);
-  if (!engine->synth || fluid->fluid_synth_sfload(engine->synth, sound_font.c_str(), 1) == FLUID_FAILED) {
+  if (!engine->synth ||
+      fluid->fluid_synth_sfload(engine->synth, sound_font.c_str(), 1) == FLUID_FAILED) {
     return nullptr;
   }
   engine->output = std::move(output);

@@ -95,23 +95,25 @@ bool EspeakLibrary::SelectVoice(const EngineVoiceInfo& voice) {
 // The library outlives each opening: 0 must bring back its own values, not
 // keep the last ones set.
 void EspeakLibrary::SetRate(int words_per_minute) {
-  EspeakFunctions()->espeak_SetParameter(espeakRATE,
-                      words_per_minute == 0
-                          ? espeakRATE_NORMAL
-                          : std::clamp(words_per_minute, espeakRATE_MINIMUM, espeakRATE_MAXIMUM),
-                      0);
+  EspeakFunctions()->espeak_SetParameter(
+      espeakRATE,
+      words_per_minute == 0 ? espeakRATE_NORMAL
+                            : std::clamp(words_per_minute, espeakRATE_MINIMUM, espeakRATE_MAXIMUM),
+      0);
 }
 
 void EspeakLibrary::SetPitch(int pitch) {
-  EspeakFunctions()->espeak_SetParameter(espeakPITCH, pitch == 0 ? kNormalPitch : std::clamp(pitch, 0, 100), 0);
+  EspeakFunctions()->espeak_SetParameter(espeakPITCH,
+                                         pitch == 0 ? kNormalPitch : std::clamp(pitch, 0, 100), 0);
 }
 
 bool EspeakLibrary::Synthesize(std::string_view utf8_text, const SampleSink& sink) {
   const std::string terminated(utf8_text);
   // user_data is only read during the call, on this thread.
   void* user_data = const_cast<SampleSink*>(&sink);
-  const espeak_ERROR result = EspeakFunctions()->espeak_Synth(terminated.c_str(), terminated.size() + 1, 0,
-                                           POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, user_data);
+  const espeak_ERROR result =
+      EspeakFunctions()->espeak_Synth(terminated.c_str(), terminated.size() + 1, 0, POS_CHARACTER,
+                                      0, espeakCHARS_UTF8, nullptr, user_data);
   // Not espeak_Cancel after an abandoned text: in synchronous mode it waits
   // for a synthesis thread that does not run. The next text starts afresh.
   return result == EE_OK;

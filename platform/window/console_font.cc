@@ -78,13 +78,16 @@ std::unique_ptr<ConsoleFont> ConsoleFont::Open(const FontRequest& request) {
     Ttf().TTF_SetFontSize(font->font_, size);
   }
   // A weight the face has no variant for is made by emboldening.
-  if (Fc().FcWeightToOpenType(face->fc_weight) + 150 < weight) Ttf().TTF_SetFontStyle(font->font_, TTF_STYLE_BOLD);
+  if (Fc().FcWeightToOpenType(face->fc_weight) + 150 < weight)
+    Ttf().TTF_SetFontStyle(font->font_, TTF_STYLE_BOLD);
   Ttf().TTF_SetFontHinting(font->font_, TTF_HINTING_LIGHT);
 
   font->ascent_ = Ttf().TTF_FontAscent(font->font_);
-  font->cell_height_ = std::max(Ttf().TTF_FontLineSkip(font->font_), Ttf().TTF_FontHeight(font->font_));
+  font->cell_height_ =
+      std::max(Ttf().TTF_FontLineSkip(font->font_), Ttf().TTF_FontHeight(font->font_));
   int advance = 0;
-  if (Ttf().TTF_GlyphMetrics32(font->font_, 'x', nullptr, nullptr, nullptr, nullptr, &advance) != 0 ||
+  if (Ttf().TTF_GlyphMetrics32(font->font_, 'x', nullptr, nullptr, nullptr, nullptr, &advance) !=
+          0 ||
       advance <= 0) {
     advance = std::max(1, height / 2);
   }
@@ -103,7 +106,8 @@ SDL_Surface* ConsoleFont::Glyph(unsigned char ansi) {
   rendered_[ansi] = true;
   const char32_t cp = CodePointFromAnsi(ansi);
   // Spaces and the controls the code page leaves undefined draw nothing.
-  if (cp <= 0x20 || (cp >= 0x7F && cp <= 0x9F) || !Ttf().TTF_GlyphIsProvided32(font_, cp)) return nullptr;
+  if (cp <= 0x20 || (cp >= 0x7F && cp <= 0x9F) || !Ttf().TTF_GlyphIsProvided32(font_, cp))
+    return nullptr;
   SDL_Surface* rendered = Ttf().TTF_RenderGlyph32_Blended(font_, cp, SDL_Color{255, 255, 255, 255});
   if (!rendered) return nullptr;
   SDL_Surface* glyph = Sdl().SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -111,7 +115,8 @@ SDL_Surface* ConsoleFont::Glyph(unsigned char ansi) {
   if (!glyph) return nullptr;
   if (std::abs(x_scale_ - 1.0) > 0.01) {
     const int width = std::max(1, static_cast<int>(std::lround(glyph->w * x_scale_)));
-    SDL_Surface* fitted = Sdl().SDL_CreateRGBSurfaceWithFormat(0, width, glyph->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* fitted =
+        Sdl().SDL_CreateRGBSurfaceWithFormat(0, width, glyph->h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (fitted && Sdl().SDL_SoftStretchLinear(glyph, nullptr, fitted, nullptr) == 0) {
       Sdl().SDL_FreeSurface(glyph);
       glyph = fitted;

@@ -264,16 +264,19 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (!video_.normal_size) flags |= SDL_WINDOW_MAXIMIZED;
     const SDL_Point at = Centred(work, Borders{});
-    window_ = Sdl().SDL_CreateWindow(ExecutablePath().c_str(), at.x, at.y, kColumns * cell_w_, kRows * cell_h_, flags);
+    window_ = Sdl().SDL_CreateWindow(ExecutablePath().c_str(), at.x, at.y, kColumns * cell_w_,
+                                     kRows * cell_h_, flags);
     if (!window_) {
-      std::fprintf(stderr, "morventa: a janela do console não pôde ser criada: %s\n", Sdl().SDL_GetError());
+      std::fprintf(stderr, "morventa: a janela do console não pôde ser criada: %s\n",
+                   Sdl().SDL_GetError());
       failed_ = true;
       return;
     }
     // Only the window on the desktop tells which monitor the window manager
     // chose and how wide a frame it put around it: fit again to those.
     Borders borders;
-    if (Sdl().SDL_GetWindowBordersSize(window_, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0) {
+    if (Sdl().SDL_GetWindowBordersSize(window_, &borders.top, &borders.left, &borders.bottom,
+                                       &borders.right) != 0) {
       borders = Borders{};
     }
     const int shown_on = Sdl().SDL_GetWindowDisplayIndex(window_);
@@ -299,8 +302,8 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     Sdl().SDL_SetWindowMaximumSize(window_, width, height);
     Sdl().SDL_SetWindowMinimumSize(window_, 16 * cell_w_, 4 * cell_h_);
     SDL_Surface* surface = Sdl().SDL_GetWindowSurface(window_);
-    text_ = Sdl().SDL_CreateRGBSurfaceWithFormat(0, width, height, 32,
-                                           surface ? surface->format->format : Uint32{SDL_PIXELFORMAT_RGB888});
+    text_ = Sdl().SDL_CreateRGBSurfaceWithFormat(
+        0, width, height, 32, surface ? surface->format->format : Uint32{SDL_PIXELFORMAT_RGB888});
     RepaintAll();
     Present();
     shower_ = ThreadWithoutSignals([this] { ShowWhatWasLeft(); });
@@ -408,7 +411,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     const int h = std::min(magnifier_font_->cell_height(), view.factor * cell_h_);
     HideMagnifier();
     strip_ = Sdl().SDL_CreateRGBSurfaceWithFormat(0, std::max<int>(1, view.text.size() * w), h, 32,
-                                            text_->format->format);
+                                                  text_->format->format);
     if (!strip_) return;
     Sdl().SDL_FillRect(strip_, nullptr, MapColour(strip_, view.background_colour));
     for (size_t i = 0; i < view.text.size(); ++i) {
@@ -440,7 +443,8 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     const Hold hold(*lock_);
     if (!text_) return;
     ClearPicture();
-    picture_ = Sdl().SDL_CreateRGBSurfaceWithFormat(0, picture.width, picture.height, 32, SDL_PIXELFORMAT_RGB888);
+    picture_ = Sdl().SDL_CreateRGBSurfaceWithFormat(0, picture.width, picture.height, 32,
+                                                    SDL_PIXELFORMAT_RGB888);
     if (!picture_) return;
     for (int row = 0; row < picture.height; ++row) {
       std::memcpy(static_cast<uint8_t*>(picture_->pixels) + static_cast<size_t>(row) * picture_->pitch,
@@ -583,7 +587,8 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     Sdl().SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
     for (int i = 0; i < Sdl().SDL_GetNumVideoDisplays(); ++i) {
       SDL_Rect bounds;
-      if (Sdl().SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&pointer, &bounds)) return i;
+      if (Sdl().SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&pointer, &bounds))
+        return i;
     }
     return 0;
   }
@@ -591,7 +596,8 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   // The part of a monitor that panels and docks leave to windows.
   static SDL_Rect WorkArea(int display) {
     SDL_Rect work{0, 0, 1024, 734};
-    if (Sdl().SDL_GetDisplayUsableBounds(display, &work) != 0 || work.w <= 0 || work.h <= 0) work = {0, 0, 1024, 734};
+    if (Sdl().SDL_GetDisplayUsableBounds(display, &work) != 0 || work.w <= 0 || work.h <= 0)
+      work = {0, 0, 1024, 734};
     return work;
   }
 
@@ -768,7 +774,8 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   // One area of the window as the user sees it: the text, then the overlays
   // in the order they lie over it.
   void Compose(SDL_Surface* screen, const SDL_Rect& area) {
-    if (area.x + area.w > text_->w || area.y + area.h > text_->h) Sdl().SDL_FillRect(screen, &area, 0);
+    if (area.x + area.w > text_->w || area.y + area.h > text_->h)
+      Sdl().SDL_FillRect(screen, &area, 0);
     SDL_Rect from = area;
     SDL_Rect to = area;
     Sdl().SDL_UpperBlit(text_, &from, screen, &to);
@@ -784,7 +791,8 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     Sdl().SDL_SetClipRect(screen, nullptr);
     SDL_Rect caret = CaretRect();
     SDL_Rect shown;
-    if (awaiting_key_ && focused_ && caret_column_ < kColumns && Sdl().SDL_IntersectRect(&caret, &area, &shown)) {
+    if (awaiting_key_ && focused_ && caret_column_ < kColumns &&
+        Sdl().SDL_IntersectRect(&caret, &area, &shown)) {
       // The caret inverts what lies under it, so it shows on every colour.
       Sdl().SDL_LockSurface(screen);
       for (int y = shown.y; y < shown.y + shown.h; ++y) {
@@ -810,8 +818,10 @@ class WindowFrontEnd : public ConsoleFrontEnd {
             MarkCaret();
             focused_ = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
             MarkCaret();
-            sink.FocusChanged(focused_, focused_ && (Sdl().SDL_GetGlobalMouseState(nullptr, nullptr) &
-                                                     (SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK)) != 0);
+            sink.FocusChanged(
+                focused_,
+                focused_ && (Sdl().SDL_GetGlobalMouseState(nullptr, nullptr) &
+                             (SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK)) != 0);
             break;
           default:
             MarkAll();

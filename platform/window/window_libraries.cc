@@ -23,7 +23,8 @@ bool OpenWindowLibraries() {
     WindowLibraries& libraries = Tables();
     {
       SdlVideo& table = libraries.sdl;
-      if (!OpenSharedLibrary(MORVENTA_SDL2_SONAME, {SDL_VIDEO_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)})) {
+      if (!OpenSharedLibrary(MORVENTA_SDL2_SONAME,
+                             {SDL_VIDEO_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)})) {
         return false;
       }
     }
@@ -34,7 +35,8 @@ bool OpenWindowLibraries() {
       }
     }
     Fontconfig& table = libraries.fc;
-    return OpenSharedLibrary(MORVENTA_FONTCONFIG_SONAME, {FONTCONFIG_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)});
+    return OpenSharedLibrary(MORVENTA_FONTCONFIG_SONAME,
+                             {FONTCONFIG_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)});
   }();
   return opened;
 }

@@ -30,9 +30,10 @@ TEST(SharedLibrary, OpensByItsSonameOnlyWhenEverySymbolIsThere) {
     MathTable table;
     void* missing = nullptr;
     const bool opened =
-        c.missing_symbol ? OpenSharedLibrary(c.soname, {MATH_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL){
-                                                           c.missing_symbol, &missing}})
-                         : OpenSharedLibrary(c.soname, {MATH_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)});
+        c.missing_symbol
+            ? OpenSharedLibrary(
+                  c.soname, {MATH_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL){c.missing_symbol, &missing}})
+            : OpenSharedLibrary(c.soname, {MATH_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)});
     EXPECT_EQ(opened, c.opens) << c.soname;
     if (opened) {
       EXPECT_DOUBLE_EQ(table.sqrt(2.25), 1.5);
