@@ -9,17 +9,46 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include "platform/shared_library.h"
+
 namespace morventa {
+namespace {
+
+// libcrypto's few functions are found through libssl, which links it.
+#define OPENSSL_FUNCTIONS(X)                                                               \
+  X(TLS_client_method) X(SSL_CTX_new) X(SSL_CTX_free) X(SSL_CTX_ctrl) X(SSL_CTX_set_options) \
+  X(SSL_CTX_set_verify) X(SSL_CTX_set_default_verify_paths) X(SSL_new) X(SSL_free)          \
+  X(SSL_set_fd) X(SSL_ctrl) X(SSL_get0_param) X(SSL_connect) X(SSL_get_error)               \
+  X(SSL_get_verify_result) X(SSL_shutdown) X(SSL_read) X(SSL_write) X(SSL_pending)          \
+  X(ERR_clear_error) X(X509_VERIFY_PARAM_set1_ip_asc) X(X509_VERIFY_PARAM_set1_host)
+
+struct OpenSsl {
+  OPENSSL_FUNCTIONS(MORVENTA_LIBRARY_POINTER)
+};
+
+// OpenSSL is loaded by the first secure link, not by every script. Without
+// it no handshake can start, and the link fails as any other would.
+const OpenSsl* OpenSslFunctions() {
+  static OpenSsl table;
+  static const bool loaded =
+      OpenSharedLibrary(MORVENTA_OPENSSL_SONAME, {OPENSSL_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)});
+  return loaded ? &table : nullptr;
+}
+
+}  // namespace
 
 struct TlsLink::Impl {
+  explicit Impl(const OpenSsl& library) : ssl(library) {}
+
+  const OpenSsl& ssl;
   SSL_CTX* context = nullptr;
   SSL* connection = nullptr;
   ~Impl() {
     if (connection) {
-      SSL_shutdown(connection);
-      SSL_free(connection);
+      ssl.SSL_shutdown(connection);
+      ssl.SSL_free(connection);
     }
-    SSL_CTX_free(context);
+    ssl.SSL_CTX_free(context);
   }
 };
 
@@ -28,8 +57,8 @@ TlsLink::~TlsLink() = default;
 
 namespace {
 
-TlsLink::Failure FailureOf(SSL* connection, int error, int saved_errno) {
-  switch (SSL_get_verify_result(connection)) {
+TlsLink::Failure FailureOf(const OpenSsl& ssl, SSL* connection, int error, int saved_errno) {
+  switch (ssl.SSL_get_verify_result(connection)) {
     case X509_V_OK:
       break;
     case X509_V_ERR_HOSTNAME_MISMATCH:
@@ -54,52 +83,58 @@ TlsLink::Failure FailureOf(SSL* connection, int error, int saved_errno) {
 std::unique_ptr<TlsLink> TlsLink::Start(int fd, const std::string& host, bool verify,
                                         const HandshakeWait& wait, Failure* why) {
   if (why) *why = Failure::kOther;
-  auto impl = std::make_unique<Impl>();
+  const OpenSsl* library = OpenSslFunctions();
+  if (!library) return nullptr;
+  const OpenSsl& ssl = *library;
+  auto impl = std::make_unique<Impl>(ssl);
   // A context per link: links on different channels never share state, and
   // a link that ends leaves nothing behind for the next one.
-  impl->context = SSL_CTX_new(TLS_client_method());
+  impl->context = ssl.SSL_CTX_new(ssl.TLS_client_method());
   if (!impl->context) return nullptr;
   // A read that met only records without data (session tickets) returns
   // instead of blocking for more, so that readers keep their time-outs.
-  SSL_CTX_clear_mode(impl->context, SSL_MODE_AUTO_RETRY);
+  // (SSL_CTX_clear_mode and SSL_set_tlsext_host_name are macros over the
+  // ctrl functions, written out here as the headers define them.)
+  ssl.SSL_CTX_ctrl(impl->context, SSL_CTRL_CLEAR_MODE, SSL_MODE_AUTO_RETRY, nullptr);
   // Many servers close without TLS's close_notify; that is the end of their
   // data (as it is over plain TCP), not a protocol error to report.
-  SSL_CTX_set_options(impl->context, SSL_OP_IGNORE_UNEXPECTED_EOF);
+  ssl.SSL_CTX_set_options(impl->context, SSL_OP_IGNORE_UNEXPECTED_EOF);
   if (verify) {
-    SSL_CTX_set_verify(impl->context, SSL_VERIFY_PEER, nullptr);
-    if (SSL_CTX_set_default_verify_paths(impl->context) != 1) return nullptr;
+    ssl.SSL_CTX_set_verify(impl->context, SSL_VERIFY_PEER, nullptr);
+    if (ssl.SSL_CTX_set_default_verify_paths(impl->context) != 1) return nullptr;
   }
-  impl->connection = SSL_new(impl->context);
-  if (!impl->connection || SSL_set_fd(impl->connection, fd) != 1) return nullptr;
-  SSL_set_tlsext_host_name(impl->connection, host.c_str());
+  impl->connection = ssl.SSL_new(impl->context);
+  if (!impl->connection || ssl.SSL_set_fd(impl->connection, fd) != 1) return nullptr;
+  ssl.SSL_ctrl(impl->connection, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+               const_cast<char*>(host.c_str()));
   if (verify) {
     in_addr address;
     const bool is_address = inet_pton(AF_INET, host.c_str(), &address) == 1;
-    X509_VERIFY_PARAM* param = SSL_get0_param(impl->connection);
-    const int ok = is_address ? X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str())
-                              : X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0);
+    X509_VERIFY_PARAM* param = ssl.SSL_get0_param(impl->connection);
+    const int ok = is_address ? ssl.X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str())
+                              : ssl.X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0);
     if (ok != 1) return nullptr;
   }
   int error = SSL_ERROR_NONE;
   int saved_errno = 0;
   for (;;) {
     errno = 0;
-    const int result = SSL_connect(impl->connection);
+    const int result = ssl.SSL_connect(impl->connection);
     if (result == 1) {
       error = SSL_ERROR_NONE;
       break;
     }
-    error = SSL_get_error(impl->connection, result);
+    error = ssl.SSL_get_error(impl->connection, result);
     saved_errno = errno;
     if (error == SSL_ERROR_WANT_READ && wait(POLLIN)) continue;
     if (error == SSL_ERROR_WANT_WRITE && wait(POLLOUT)) continue;
     break;
   }
   if (error != SSL_ERROR_NONE) {
-    if (why) *why = FailureOf(impl->connection, error, saved_errno);
-    ERR_clear_error();
+    if (why) *why = FailureOf(ssl, impl->connection, error, saved_errno);
+    ssl.ERR_clear_error();
     // Nothing was established: no shutdown is owed to the server.
-    SSL_free(impl->connection);
+    ssl.SSL_free(impl->connection);
     impl->connection = nullptr;
     return nullptr;
   }
@@ -108,17 +143,17 @@ std::unique_ptr<TlsLink> TlsLink::Start(int fd, const std::string& host, bool ve
 }
 
 TlsLink::Result TlsLink::Read(char* buffer, int size) {
-  ERR_clear_error();
-  const int n = SSL_read(impl_->connection, buffer, size);
-  return {n, SSL_get_error(impl_->connection, n)};
+  impl_->ssl.ERR_clear_error();
+  const int n = impl_->ssl.SSL_read(impl_->connection, buffer, size);
+  return {n, impl_->ssl.SSL_get_error(impl_->connection, n)};
 }
 
 TlsLink::Result TlsLink::Write(const char* bytes, int length) {
-  ERR_clear_error();
-  const int n = SSL_write(impl_->connection, bytes, length);
-  return {n, SSL_get_error(impl_->connection, n)};
+  impl_->ssl.ERR_clear_error();
+  const int n = impl_->ssl.SSL_write(impl_->connection, bytes, length);
+  return {n, impl_->ssl.SSL_get_error(impl_->connection, n)};
 }
 
-bool TlsLink::Pending() const { return SSL_pending(impl_->connection) != 0; }
+bool TlsLink::Pending() const { return impl_->ssl.SSL_pending(impl_->connection) != 0; }
 
 }  // namespace morventa

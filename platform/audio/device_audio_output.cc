@@ -14,9 +14,29 @@
 #include <utility>
 
 #include "platform/audio/audio_output.h"
+#include "platform/shared_library.h"
 
 namespace morventa {
 namespace {
+
+#define SDL_AUDIO_FUNCTIONS(X)                                                              \
+  X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_OpenAudioDevice) X(SDL_CloseAudioDevice)  \
+  X(SDL_PauseAudioDevice) X(SDL_QueueAudio) X(SDL_GetQueuedAudioSize)                       \
+  X(SDL_ClearQueuedAudio) X(SDL_GetAudioDeviceStatus) X(SDL_Delay)
+
+struct SdlAudio {
+  SDL_AUDIO_FUNCTIONS(MORVENTA_LIBRARY_POINTER)
+};
+
+// SDL2 is loaded by the first sound played on the device, not by scripts
+// that run silent or into a capture. Without it there is no sound system,
+// as when SDL finds none.
+const SdlAudio* SdlAudioFunctions() {
+  static SdlAudio table;
+  static const bool loaded =
+      OpenSharedLibrary(MORVENTA_SDL2_SONAME, {SDL_AUDIO_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)});
+  return loaded ? &table : nullptr;
+}
 
 // Frames per device buffer: small, so that a block counted as finished is
 // heard within a few milliseconds.
@@ -53,7 +73,7 @@ class DeviceAudioOutput : public AudioOutput {
   DeviceAudioOutput& operator=(const DeviceAudioOutput&) = delete;
   ~DeviceAudioOutput() override {
     Close();
-    if (sdl_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (sdl_started_) sdl_->SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
   int Open(const AudioFormat& format) override {
@@ -69,11 +89,11 @@ class DeviceAudioOutput : public AudioOutput {
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to what the hardware takes, and its
     // queue keeps counting bytes of our own format.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    device_ = sdl_->SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) return kAudioNoDriver;
     drain_ms_ = static_cast<Uint32>(have.samples) * 1000 / static_cast<Uint32>(have.freq) + 5;
     written_ = 0;
-    SDL_PauseAudioDevice(device_, 0);
+    sdl_->SDL_PauseAudioDevice(device_, 0);
     return kAudioOk;
   }
 
@@ -81,7 +101,8 @@ class DeviceAudioOutput : public AudioOutput {
 
   int Write(uint32_t tag, const uint8_t* bytes, size_t count) override {
     if (device_ == 0) return kAudioInvalidHandle;
-    if (SDL_QueueAudio(device_, bytes, static_cast<Uint32>(count)) != 0) return kAudioNoMemory;
+    if (sdl_->SDL_QueueAudio(device_, bytes, static_cast<Uint32>(count)) != 0)
+      return kAudioNoMemory;
     written_ += count;
     queued_.push_back({tag, written_});
     return kAudioOk;
@@ -89,7 +110,7 @@ class DeviceAudioOutput : public AudioOutput {
 
   std::vector<FinishedBlock> TakeFinished() override {
     if (device_ != 0) {
-      if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+      if (sdl_->SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
         // The device went away (unplugged, server gone). The user hears of it
         // once, with the first block it took along; the output closes, and
         // the next sound opens the default device again.
@@ -99,10 +120,10 @@ class DeviceAudioOutput : public AudioOutput {
           first = false;
         }
         queued_.clear();
-        SDL_CloseAudioDevice(device_);
+        sdl_->SDL_CloseAudioDevice(device_);
         device_ = 0;
       } else {
-        const uint64_t played = written_ - SDL_GetQueuedAudioSize(device_);
+        const uint64_t played = written_ - sdl_->SDL_GetQueuedAudioSize(device_);
         while (!queued_.empty() && queued_.front().end <= played) {
           finished_.push_back({queued_.front().tag, kAudioOk});
           queued_.pop_front();
@@ -113,15 +134,15 @@ class DeviceAudioOutput : public AudioOutput {
   }
 
   void Reset() override {
-    if (device_ != 0) SDL_ClearQueuedAudio(device_);
+    if (device_ != 0) sdl_->SDL_ClearQueuedAudio(device_);
     FinishAllQueued();
   }
 
   void Close() override {
     if (device_ == 0) return;
     // What already left the queue sits in the device's buffer: let it be heard.
-    if (written_ > 0 && SDL_GetQueuedAudioSize(device_) == 0) SDL_Delay(drain_ms_);
-    SDL_CloseAudioDevice(device_);
+    if (written_ > 0 && sdl_->SDL_GetQueuedAudioSize(device_) == 0) sdl_->SDL_Delay(drain_ms_);
+    sdl_->SDL_CloseAudioDevice(device_);
     device_ = 0;
     FinishAllQueued();
   }
@@ -136,8 +157,13 @@ class DeviceAudioOutput : public AudioOutput {
     if (sdl_started_) return true;
     // Without any sound system there is nothing to retry during the run.
     if (sdl_failed_) return false;
+    sdl_ = SdlAudioFunctions();
+    if (sdl_ == nullptr) {
+      sdl_failed_ = true;
+      return false;
+    }
     SilenceAlsa();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (sdl_->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       sdl_failed_ = true;
       return false;
     }
@@ -150,6 +176,7 @@ class DeviceAudioOutput : public AudioOutput {
     queued_.clear();
   }
 
+  const SdlAudio* sdl_ = nullptr;  // once StartSdl found the library
   bool sdl_started_ = false;
   bool sdl_failed_ = false;
   SDL_AudioDeviceID device_ = 0;

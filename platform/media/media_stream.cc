@@ -7,7 +7,41 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/shared_library.h"
+
 namespace morventa {
+namespace {
+
+// GLib's and GStreamer's own functions are found through gstapp, which
+// links them.
+#define GSTREAMER_FUNCTIONS(X)                                                                     \
+  X(g_clear_error) X(g_free) X(g_object_set) X(g_usleep) X(gst_app_sink_pull_sample)               \
+  X(gst_app_sink_set_callbacks) X(gst_bin_get_by_name) X(gst_buffer_map) X(gst_buffer_unmap)       \
+  X(gst_bus_pop_filtered) X(gst_bus_set_flushing) X(gst_caps_from_string)                          \
+  X(gst_caps_get_structure) X(gst_caps_unref) X(gst_element_factory_make)                          \
+  X(gst_element_get_bus) X(gst_element_get_state) X(gst_element_query_duration)                    \
+  X(gst_element_query_position) X(gst_element_seek) X(gst_element_set_state)                       \
+  X(gst_filename_to_uri) X(gst_init_check) X(gst_message_unref) X(gst_object_ref_sink)             \
+  X(gst_object_unref) X(gst_parse_bin_from_description) X(gst_sample_get_buffer)                   \
+  X(gst_sample_get_caps) X(gst_sample_unref) X(gst_structure_get_int)
+
+struct Gstreamer {
+  GSTREAMER_FUNCTIONS(MORVENTA_LIBRARY_POINTER)
+};
+
+// GStreamer is loaded by the first file a script plays, not by every
+// script. Without it no file opens, as when GStreamer cannot start.
+const Gstreamer* GstreamerFunctions() {
+  static Gstreamer table;
+  static const bool loaded =
+      OpenSharedLibrary(MORVENTA_GSTREAMER_SONAME, {GSTREAMER_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)});
+  return loaded ? &table : nullptr;
+}
+
+// Only once GstReady said yes.
+const Gstreamer& Gst() { return *GstreamerFunctions(); }
+
+}  // namespace
 
 MediaSound::MediaSound(std::unique_ptr<AudioOutput> output) : output_(std::move(output)) {}
 
@@ -41,46 +75,50 @@ constexpr int kLengthTries = 25;
 constexpr int kLengthStepMs = 20;
 
 bool GstReady() {
-  static const bool ready = gst_init_check(nullptr, nullptr, nullptr);
+  static const bool ready =
+      GstreamerFunctions() != nullptr && Gst().gst_init_check(nullptr, nullptr, nullptr);
   return ready;
 }
 
 GstFlowReturn NewSample(GstAppSink* sink, gpointer data) {
-  GstSample* sample = gst_app_sink_pull_sample(sink);
+  GstSample* sample = Gst().gst_app_sink_pull_sample(sink);
   if (!sample) return GST_FLOW_EOS;
-  const GstStructure* caps = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
+  const GstStructure* caps = Gst().gst_caps_get_structure(Gst().gst_sample_get_caps(sample), 0);
   int rate = 0;
   int channels = 0;
-  gst_structure_get_int(caps, "rate", &rate);
-  gst_structure_get_int(caps, "channels", &channels);
-  GstBuffer* buffer = gst_sample_get_buffer(sample);
+  Gst().gst_structure_get_int(caps, "rate", &rate);
+  Gst().gst_structure_get_int(caps, "channels", &channels);
+  GstBuffer* buffer = Gst().gst_sample_get_buffer(sample);
   GstMapInfo map;
-  if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+  if (buffer && Gst().gst_buffer_map(buffer, &map, GST_MAP_READ)) {
     static_cast<MediaSound*>(data)->Write(rate, channels, map.data, map.size);
-    gst_buffer_unmap(buffer, &map);
+    Gst().gst_buffer_unmap(buffer, &map);
   }
-  gst_sample_unref(sample);
+  Gst().gst_sample_unref(sample);
   return GST_FLOW_OK;
 }
 
 // The sink that hands the decoded sound to our own output.
 GstElement* OurSink(MediaSound& sound) {
   GError* error = nullptr;
-  GstElement* bin = gst_parse_bin_from_description(
+  GstElement* bin = Gst().gst_parse_bin_from_description(
       "audioconvert ! audioresample ! appsink name=sink sync=true", TRUE, &error);
   if (!bin) {
-    g_clear_error(&error);
+    Gst().g_clear_error(&error);
     return nullptr;
   }
-  GstElement* sink = gst_bin_get_by_name(GST_BIN(bin), "sink");
+  // Plain casts where GST_BIN and GST_APP_SINK would check the types through
+  // GObject's functions; the pipeline's text decides what the two are.
+  GstElement* sink = Gst().gst_bin_get_by_name(reinterpret_cast<GstBin*>(bin), "sink");
   GstCaps* caps =
-      gst_caps_from_string("audio/x-raw,format=S16LE,layout=interleaved,channels=(int)[1,2]");
-  g_object_set(sink, "caps", caps, nullptr);
-  gst_caps_unref(caps);
+      Gst().gst_caps_from_string("audio/x-raw,format=S16LE,layout=interleaved,channels=(int)[1,2]");
+  Gst().g_object_set(sink, "caps", caps, nullptr);
+  Gst().gst_caps_unref(caps);
   GstAppSinkCallbacks callbacks{};
   callbacks.new_sample = NewSample;
-  gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, &sound, nullptr);
-  gst_object_unref(sink);
+  Gst().gst_app_sink_set_callbacks(reinterpret_cast<GstAppSink*>(sink), &callbacks, &sound,
+                                   nullptr);
+  Gst().gst_object_unref(sink);
   return bin;
 }
 
@@ -93,10 +131,10 @@ struct MediaStream::Pipeline {
   ~Pipeline() {
     if (playbin) {
       // Joins the streaming threads before the sound they write to can go.
-      gst_element_set_state(playbin, GST_STATE_NULL);
-      gst_object_unref(playbin);
+      Gst().gst_element_set_state(playbin, GST_STATE_NULL);
+      Gst().gst_object_unref(playbin);
     }
-    if (bus) gst_object_unref(bus);
+    if (bus) Gst().gst_object_unref(bus);
   }
   // The length in milliseconds once the file tells it. Some files do not
   // at once: an MP3 without a frame index has its length estimated from the
@@ -104,13 +142,13 @@ struct MediaStream::Pipeline {
   int64_t Length() {
     if (length > 0) return length;
     gint64 duration = 0;
-    if (gst_element_query_duration(playbin, GST_FORMAT_TIME, &duration) && duration > 0) {
+    if (Gst().gst_element_query_duration(playbin, GST_FORMAT_TIME, &duration) && duration > 0) {
       length = duration / GST_MSECOND;
     }
     return length;
   }
   bool Settle() const {
-    return gst_element_get_state(playbin, nullptr, nullptr, kPrerollLimit) ==
+    return Gst().gst_element_get_state(playbin, nullptr, nullptr, kPrerollLimit) ==
            GST_STATE_CHANGE_SUCCESS;
   }
 };
@@ -119,32 +157,33 @@ std::unique_ptr<MediaStream> MediaStream::Open(const std::string& path, MediaSou
   std::error_code error_code;
   if (!std::filesystem::is_regular_file(path, error_code) || !GstReady()) return nullptr;
   GError* error = nullptr;
-  gchar* uri = gst_filename_to_uri(path.c_str(), &error);
+  gchar* uri = Gst().gst_filename_to_uri(path.c_str(), &error);
   if (!uri) {
-    g_clear_error(&error);
+    Gst().g_clear_error(&error);
     return nullptr;
   }
   auto pipeline = std::make_unique<Pipeline>();
-  pipeline->playbin = gst_element_factory_make("playbin", nullptr);
+  pipeline->playbin = Gst().gst_element_factory_make("playbin", nullptr);
   if (!pipeline->playbin) {
-    g_free(uri);
+    Gst().g_free(uri);
     return nullptr;
   }
-  gst_object_ref_sink(pipeline->playbin);
-  g_object_set(pipeline->playbin, "uri", uri, "flags", kPlayAudio, nullptr);
-  g_free(uri);
+  Gst().gst_object_ref_sink(pipeline->playbin);
+  Gst().g_object_set(pipeline->playbin, "uri", uri, "flags", kPlayAudio, nullptr);
+  Gst().g_free(uri);
   if (sound.ours()) {
     GstElement* sink = OurSink(sound);
     if (!sink) return nullptr;
-    g_object_set(pipeline->playbin, "audio-sink", sink, nullptr);
+    Gst().g_object_set(pipeline->playbin, "audio-sink", sink, nullptr);
   }
-  pipeline->bus = gst_element_get_bus(pipeline->playbin);
-  if (gst_element_set_state(pipeline->playbin, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
+  pipeline->bus = Gst().gst_element_get_bus(pipeline->playbin);
+  if (Gst().gst_element_set_state(pipeline->playbin, GST_STATE_PAUSED) ==
+          GST_STATE_CHANGE_FAILURE ||
       !pipeline->Settle()) {
     return nullptr;
   }
   for (int tries = 0; pipeline->Length() == 0 && tries < kLengthTries; ++tries) {
-    g_usleep(kLengthStepMs * 1000);
+    Gst().g_usleep(kLengthStepMs * 1000);
   }
   return std::unique_ptr<MediaStream>(new MediaStream(std::move(pipeline)));
 }
@@ -155,13 +194,13 @@ MediaStream::~MediaStream() = default;
 
 void MediaStream::TakeMessages() {
   const auto wanted = static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR);
-  while (GstMessage* message = gst_bus_pop_filtered(pipeline_->bus, wanted)) {
+  while (GstMessage* message = Gst().gst_bus_pop_filtered(pipeline_->bus, wanted)) {
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) at_end_ = true;
     if (mode_ == Mode::kPlaying) {
-      gst_element_set_state(pipeline_->playbin, GST_STATE_PAUSED);
+      Gst().gst_element_set_state(pipeline_->playbin, GST_STATE_PAUSED);
       mode_ = Mode::kStopped;
     }
-    gst_message_unref(message);
+    Gst().gst_message_unref(message);
   }
 }
 
@@ -170,14 +209,14 @@ bool MediaStream::MoveTo(int64_t position, std::optional<int64_t> to) {
   const gint64 stop = to ? std::clamp<int64_t>(*to, position, pipeline_->Length()) * GST_MSECOND
                          : static_cast<gint64>(GST_CLOCK_TIME_NONE);
   const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-  if (!gst_element_seek(pipeline_->playbin, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
-                        position * GST_MSECOND, GST_SEEK_TYPE_SET, stop)) {
+  if (!Gst().gst_element_seek(pipeline_->playbin, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
+                              position * GST_MSECOND, GST_SEEK_TYPE_SET, stop)) {
     return false;
   }
   // A flushing seek leaves a stale end-of-stream behind, and prerolls anew.
   const bool settled = pipeline_->Settle();
-  gst_bus_set_flushing(pipeline_->bus, TRUE);
-  gst_bus_set_flushing(pipeline_->bus, FALSE);
+  Gst().gst_bus_set_flushing(pipeline_->bus, TRUE);
+  Gst().gst_bus_set_flushing(pipeline_->bus, FALSE);
   at_end_ = false;
   return settled;
 }
@@ -187,7 +226,8 @@ bool MediaStream::Play(std::optional<int64_t> from, std::optional<int64_t> to) {
   // Every play sets its own end, so one "to" does not linger into the next.
   const int64_t start = from ? *from : at_end_ ? 0 : position();
   if (!MoveTo(start, to)) return false;
-  if (gst_element_set_state(pipeline_->playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+  if (Gst().gst_element_set_state(pipeline_->playbin, GST_STATE_PLAYING) ==
+      GST_STATE_CHANGE_FAILURE) {
     return false;
   }
   mode_ = Mode::kPlaying;
@@ -197,7 +237,8 @@ bool MediaStream::Play(std::optional<int64_t> from, std::optional<int64_t> to) {
 bool MediaStream::Pause() {
   TakeMessages();
   if (mode_ != Mode::kPlaying) return true;
-  if (gst_element_set_state(pipeline_->playbin, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+  if (Gst().gst_element_set_state(pipeline_->playbin, GST_STATE_PAUSED) ==
+      GST_STATE_CHANGE_FAILURE) {
     return false;
   }
   mode_ = Mode::kPaused;
@@ -207,7 +248,8 @@ bool MediaStream::Pause() {
 bool MediaStream::Resume() {
   TakeMessages();
   if (mode_ != Mode::kPaused) return true;
-  if (gst_element_set_state(pipeline_->playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+  if (Gst().gst_element_set_state(pipeline_->playbin, GST_STATE_PLAYING) ==
+      GST_STATE_CHANGE_FAILURE) {
     return false;
   }
   mode_ = Mode::kPlaying;
@@ -216,7 +258,7 @@ bool MediaStream::Resume() {
 
 bool MediaStream::Stop() {
   TakeMessages();
-  if (mode_ != Mode::kStopped) gst_element_set_state(pipeline_->playbin, GST_STATE_PAUSED);
+  if (mode_ != Mode::kStopped) Gst().gst_element_set_state(pipeline_->playbin, GST_STATE_PAUSED);
   mode_ = Mode::kStopped;
   return true;
 }
@@ -240,7 +282,7 @@ int64_t MediaStream::position() {
   TakeMessages();
   if (at_end_) return pipeline_->Length();
   gint64 position = 0;
-  if (!gst_element_query_position(pipeline_->playbin, GST_FORMAT_TIME, &position) ||
+  if (!Gst().gst_element_query_position(pipeline_->playbin, GST_FORMAT_TIME, &position) ||
       position < 0) {
     return 0;
   }

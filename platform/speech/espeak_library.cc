@@ -6,8 +6,27 @@
 #include <cctype>
 #include <string>
 
+#include "platform/shared_library.h"
+
 namespace morventa {
 namespace {
+
+#define ESPEAK_FUNCTIONS(X)                                                           \
+  X(espeak_Initialize) X(espeak_SetSynthCallback) X(espeak_ListVoices) X(espeak_SetVoiceByName) \
+  X(espeak_SetParameter) X(espeak_Synth)
+
+struct Espeak {
+  ESPEAK_FUNCTIONS(MORVENTA_LIBRARY_POINTER)
+};
+
+// espeak-ng is loaded when a script first chooses it, not by every script.
+// Null without the library; every other use follows a successful Open.
+const Espeak* EspeakFunctions() {
+  static Espeak table;
+  static const bool loaded =
+      OpenSharedLibrary(MORVENTA_ESPEAK_NG_SONAME, {ESPEAK_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)});
+  return loaded ? &table : nullptr;
+}
 
 // Short chunks: the sink looks for a key between them, so a key silences
 // the engine within one chunk of synthesis.
@@ -31,13 +50,18 @@ std::unique_ptr<EspeakLibrary> EspeakLibrary::Open(std::string* err) {
   // Started once for the life of the process and never terminated:
   // espeak-ng 1.51 hangs in espeak_Terminate when it was started a second
   // time, and a speed change closes and opens the engine again.
-  static const int rate =
-      espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kChunkMs, nullptr, espeakINITIALIZE_DONT_EXIT);
+  const Espeak* espeak = EspeakFunctions();
+  if (espeak == nullptr) {
+    *err = "espeak-ng: cannot load " MORVENTA_ESPEAK_NG_SONAME;
+    return nullptr;
+  }
+  static const int rate = espeak->espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kChunkMs, nullptr,
+                                                    espeakINITIALIZE_DONT_EXIT);
   if (rate <= 0) {
     *err = "espeak-ng: cannot initialise (is espeak-ng-data installed?)";
     return nullptr;
   }
-  espeak_SetSynthCallback(HandChunk);
+  espeak->espeak_SetSynthCallback(HandChunk);
   return std::unique_ptr<EspeakLibrary>(new EspeakLibrary(rate));
 }
 
@@ -45,7 +69,7 @@ EspeakLibrary::~EspeakLibrary() = default;
 
 std::vector<EngineVoiceInfo> EspeakLibrary::Voices() const {
   std::vector<EngineVoiceInfo> voices;
-  const espeak_VOICE** list = espeak_ListVoices(nullptr);
+  const espeak_VOICE** list = EspeakFunctions()->espeak_ListVoices(nullptr);
   for (; list != nullptr && *list != nullptr; ++list) {
     const espeak_VOICE& v = **list;
     EngineVoiceInfo info;
@@ -64,30 +88,32 @@ std::vector<EngineVoiceInfo> EspeakLibrary::Voices() const {
 }
 
 bool EspeakLibrary::SelectVoice(const EngineVoiceInfo& voice) {
-  return espeak_SetVoiceByName(voice.identifier.c_str()) == EE_OK ||
-         espeak_SetVoiceByName(voice.name.c_str()) == EE_OK;
+  return EspeakFunctions()->espeak_SetVoiceByName(voice.identifier.c_str()) == EE_OK ||
+         EspeakFunctions()->espeak_SetVoiceByName(voice.name.c_str()) == EE_OK;
 }
 
 // The library outlives each opening: 0 must bring back its own values, not
 // keep the last ones set.
 void EspeakLibrary::SetRate(int words_per_minute) {
-  espeak_SetParameter(espeakRATE,
-                      words_per_minute == 0
-                          ? espeakRATE_NORMAL
-                          : std::clamp(words_per_minute, espeakRATE_MINIMUM, espeakRATE_MAXIMUM),
-                      0);
+  EspeakFunctions()->espeak_SetParameter(
+      espeakRATE,
+      words_per_minute == 0 ? espeakRATE_NORMAL
+                            : std::clamp(words_per_minute, espeakRATE_MINIMUM, espeakRATE_MAXIMUM),
+      0);
 }
 
 void EspeakLibrary::SetPitch(int pitch) {
-  espeak_SetParameter(espeakPITCH, pitch == 0 ? kNormalPitch : std::clamp(pitch, 0, 100), 0);
+  EspeakFunctions()->espeak_SetParameter(espeakPITCH,
+                                         pitch == 0 ? kNormalPitch : std::clamp(pitch, 0, 100), 0);
 }
 
 bool EspeakLibrary::Synthesize(std::string_view utf8_text, const SampleSink& sink) {
   const std::string terminated(utf8_text);
   // user_data is only read during the call, on this thread.
   void* user_data = const_cast<SampleSink*>(&sink);
-  const espeak_ERROR result = espeak_Synth(terminated.c_str(), terminated.size() + 1, 0,
-                                           POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, user_data);
+  const espeak_ERROR result =
+      EspeakFunctions()->espeak_Synth(terminated.c_str(), terminated.size() + 1, 0, POS_CHARACTER,
+                                      0, espeakCHARS_UTF8, nullptr, user_data);
   // Not espeak_Cancel after an abandoned text: in synchronous mode it waits
   // for a synthesis thread that does not run. The next text starts afresh.
   return result == EE_OK;

@@ -31,6 +31,7 @@
 #include "platform/clipboard.h"
 #include "platform/signals.h"
 #include "platform/window/console_font.h"
+#include "platform/window/window_libraries.h"
 
 namespace morventa {
 namespace {
@@ -92,7 +93,7 @@ std::optional<SpecialKey> FindKey(const KeyRow* rows, size_t count, SDL_Keycode 
 
 SDL_Rect Unite(const SDL_Rect& a, const SDL_Rect& b) {
   SDL_Rect r;
-  SDL_UnionRect(&a, &b, &r);
+  Sdl().SDL_UnionRect(&a, &b, &r);
   return r;
 }
 
@@ -126,15 +127,15 @@ class SdlClipboard : public Clipboard {
   explicit SdlClipboard(std::shared_ptr<VideoLock> lock) : lock_(std::move(lock)) {}
   bool PutText(std::string_view utf8) override {
     const Hold hold(*lock_);
-    return SDL_SetClipboardText(std::string(utf8).c_str()) == 0;
+    return Sdl().SDL_SetClipboardText(std::string(utf8).c_str()) == 0;
   }
   std::optional<std::string> GetText() override {
     const Hold hold(*lock_);
-    if (!SDL_HasClipboardText()) return std::nullopt;
-    char* text = SDL_GetClipboardText();
+    if (!Sdl().SDL_HasClipboardText()) return std::nullopt;
+    char* text = Sdl().SDL_GetClipboardText();
     if (!text) return std::nullopt;
     std::string out = text;
-    SDL_free(text);
+    Sdl().SDL_free(text);
     return out;
   }
 
@@ -209,7 +210,7 @@ class DescriptorWatcher {
       }
       SDL_Event event{};
       event.type = SDL_USEREVENT;
-      SDL_PushEvent(&event);
+      Sdl().SDL_PushEvent(&event);
     }
   }
 
@@ -235,7 +236,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     }
     const Hold hold(*lock_);
     Destroy();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
     // Leaving, SDL gives Xlib its first handler back; errors of requests
     // still on their way must not turn a normal end into a failure.
     XSetErrorHandler(IgnoreXError);
@@ -263,19 +264,22 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (!video_.normal_size) flags |= SDL_WINDOW_MAXIMIZED;
     const SDL_Point at = Centred(work, Borders{});
-    window_ = SDL_CreateWindow(ExecutablePath().c_str(), at.x, at.y, kColumns * cell_w_, kRows * cell_h_, flags);
+    window_ = Sdl().SDL_CreateWindow(ExecutablePath().c_str(), at.x, at.y, kColumns * cell_w_,
+                                     kRows * cell_h_, flags);
     if (!window_) {
-      std::fprintf(stderr, "morventa: a janela do console não pôde ser criada: %s\n", SDL_GetError());
+      std::fprintf(stderr, "morventa: a janela do console não pôde ser criada: %s\n",
+                   Sdl().SDL_GetError());
       failed_ = true;
       return;
     }
     // Only the window on the desktop tells which monitor the window manager
     // chose and how wide a frame it put around it: fit again to those.
     Borders borders;
-    if (SDL_GetWindowBordersSize(window_, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0) {
+    if (Sdl().SDL_GetWindowBordersSize(window_, &borders.top, &borders.left, &borders.bottom,
+                                       &borders.right) != 0) {
       borders = Borders{};
     }
-    const int shown_on = SDL_GetWindowDisplayIndex(window_);
+    const int shown_on = Sdl().SDL_GetWindowDisplayIndex(window_);
     const bool moved = shown_on >= 0 && shown_on != display;
     if (moved) work = WorkArea(shown_on);
     if (moved || !(borders == Borders{}) || !Fits(work, borders)) {
@@ -287,19 +291,19 @@ class WindowFrontEnd : public ConsoleFrontEnd {
       // A maximised window is placed by the window manager, and the grid
       // bounds it below.
       if (video_.normal_size) {
-        SDL_SetWindowSize(window_, kColumns * cell_w_, kRows * cell_h_);
+        Sdl().SDL_SetWindowSize(window_, kColumns * cell_w_, kRows * cell_h_);
         const SDL_Point centre = Centred(work, borders);
-        SDL_SetWindowPosition(window_, centre.x, centre.y);
+        Sdl().SDL_SetWindowPosition(window_, centre.x, centre.y);
       }
     }
     const int width = kColumns * cell_w_;
     const int height = kRows * cell_h_;
     // The window never grows beyond the grid; a maximised window is the grid.
-    SDL_SetWindowMaximumSize(window_, width, height);
-    SDL_SetWindowMinimumSize(window_, 16 * cell_w_, 4 * cell_h_);
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    text_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32,
-                                           surface ? surface->format->format : Uint32{SDL_PIXELFORMAT_RGB888});
+    Sdl().SDL_SetWindowMaximumSize(window_, width, height);
+    Sdl().SDL_SetWindowMinimumSize(window_, 16 * cell_w_, 4 * cell_h_);
+    SDL_Surface* surface = Sdl().SDL_GetWindowSurface(window_);
+    text_ = Sdl().SDL_CreateRGBSurfaceWithFormat(
+        0, width, height, 32, surface ? surface->format->format : Uint32{SDL_PIXELFORMAT_RGB888});
     RepaintAll();
     Present();
     shower_ = ThreadWithoutSignals([this] { ShowWhatWasLeft(); });
@@ -365,14 +369,14 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     // What was drawn before a title change is on the screen when the new
     // title is: whoever watches the title sees the text it announces.
     Present();
-    SDL_SetWindowTitle(window_, AnsiToUtf8(ansi_title).c_str());
+    Sdl().SDL_SetWindowTitle(window_, AnsiToUtf8(ansi_title).c_str());
   }
 
   void Beep() override {
     const Hold hold(*lock_);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window_ && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+    if (window_ && Sdl().SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
       XBell(info.info.x11.display, 0);
       XFlush(info.info.x11.display);
     }
@@ -382,11 +386,11 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     const Hold hold(*lock_);
     if (!window_) return;
     if (how == WindowShow::kHidden) {
-      SDL_HideWindow(window_);
+      Sdl().SDL_HideWindow(window_);
     } else {
-      SDL_ShowWindow(window_);
-      SDL_RestoreWindow(window_);
-      SDL_RaiseWindow(window_);
+      Sdl().SDL_ShowWindow(window_);
+      Sdl().SDL_RestoreWindow(window_);
+      Sdl().SDL_RaiseWindow(window_);
     }
   }
 
@@ -406,10 +410,10 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     // covers more, so that the row it was moved away from stays in sight.
     const int h = std::min(magnifier_font_->cell_height(), view.factor * cell_h_);
     HideMagnifier();
-    strip_ = SDL_CreateRGBSurfaceWithFormat(0, std::max<int>(1, view.text.size() * w), h, 32,
-                                            text_->format->format);
+    strip_ = Sdl().SDL_CreateRGBSurfaceWithFormat(0, std::max<int>(1, view.text.size() * w), h, 32,
+                                                  text_->format->format);
     if (!strip_) return;
-    SDL_FillRect(strip_, nullptr, MapColour(strip_, view.background_colour));
+    Sdl().SDL_FillRect(strip_, nullptr, MapColour(strip_, view.background_colour));
     for (size_t i = 0; i < view.text.size(); ++i) {
       const int colour = static_cast<int>(i) == view.highlight ? view.highlight_colour : view.letter_colour;
       DrawGlyph(*magnifier_font_, strip_, static_cast<unsigned char>(view.text[i]), colour,
@@ -431,7 +435,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     const Hold hold(*lock_);
     if (!strip_) return;
     Mark(strip_at_);
-    SDL_FreeSurface(strip_);
+    Sdl().SDL_FreeSurface(strip_);
     strip_ = nullptr;
   }
 
@@ -439,7 +443,8 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     const Hold hold(*lock_);
     if (!text_) return;
     ClearPicture();
-    picture_ = SDL_CreateRGBSurfaceWithFormat(0, picture.width, picture.height, 32, SDL_PIXELFORMAT_RGB888);
+    picture_ = Sdl().SDL_CreateRGBSurfaceWithFormat(0, picture.width, picture.height, 32,
+                                                    SDL_PIXELFORMAT_RGB888);
     if (!picture_) return;
     for (int row = 0; row < picture.height; ++row) {
       std::memcpy(static_cast<uint8_t*>(picture_->pixels) + static_cast<size_t>(row) * picture_->pitch,
@@ -453,7 +458,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     const Hold hold(*lock_);
     if (!picture_) return;
     Mark(picture_at_);
-    SDL_FreeSurface(picture_);
+    Sdl().SDL_FreeSurface(picture_);
     picture_ = nullptr;
   }
 
@@ -464,7 +469,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     BrailleSeat seat{BrailleSeat::Kind::kWindow, 0};
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window_ && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+    if (window_ && Sdl().SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
       seat.window_id = info.info.x11.window;
     }
     return seat;
@@ -489,7 +494,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     if (now - last_event_look_ < kEventLook) return;
     last_event_look_ = now;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) Handle(event, sink);
+    while (Sdl().SDL_PollEvent(&event)) Handle(event, sink);
   }
 
   void ShowPending() override {
@@ -508,32 +513,32 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     SDL_Event event;
     bool got = false;
     if (timeout_ms == 0) {
-      got = SDL_PollEvent(&event);
+      got = Sdl().SDL_PollEvent(&event);
     } else {
-      const Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(timeout_ms);
+      const Uint64 deadline = Sdl().SDL_GetTicks64() + static_cast<Uint64>(timeout_ms);
       for (;;) {
         if (EndingSignalled()) return;
         int step = kSignalCheckMs;
         if (timeout_ms > 0) {
-          const Uint64 now = SDL_GetTicks64();
+          const Uint64 now = Sdl().SDL_GetTicks64();
           if (now >= deadline) break;
           step = static_cast<int>(std::min<Uint64>(deadline - now, kSignalCheckMs));
         }
-        if ((got = SDL_WaitEventTimeout(&event, step))) break;
+        if ((got = Sdl().SDL_WaitEventTimeout(&event, step))) break;
       }
     }
     // Everything that waited is handled now; the console keeps what fits in
     // its queue.
     while (got) {
       Handle(event, sink);
-      got = SDL_PollEvent(&event);
+      got = Sdl().SDL_PollEvent(&event);
     }
     Present();
   }
 
   Modifiers HeldModifiers() const override {
     const Hold hold(*lock_);
-    const SDL_Keymod m = SDL_GetModState();
+    const SDL_Keymod m = Sdl().SDL_GetModState();
     return {(m & KMOD_SHIFT) != 0, (m & KMOD_CTRL) != 0, (m & KMOD_ALT) != 0};
   }
 
@@ -553,7 +558,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
       Present();
       SDL_Event event;
       while (!EndingSignalled()) {
-        if (!SDL_WaitEventTimeout(&event, kSignalCheckMs)) continue;
+        if (!Sdl().SDL_WaitEventTimeout(&event, kSignalCheckMs)) continue;
         if (event.type == SDL_QUIT) break;
         // Told that the program ended, a blind user closes it from the keyboard.
         if (event.type == SDL_KEYDOWN && !event.key.repeat) {
@@ -579,10 +584,11 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   // The monitor the user is at: the one under the pointer.
   static int PointerDisplay() {
     SDL_Point pointer{0, 0};
-    SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
-    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    Sdl().SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
+    for (int i = 0; i < Sdl().SDL_GetNumVideoDisplays(); ++i) {
       SDL_Rect bounds;
-      if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&pointer, &bounds)) return i;
+      if (Sdl().SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&pointer, &bounds))
+        return i;
     }
     return 0;
   }
@@ -590,7 +596,8 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   // The part of a monitor that panels and docks leave to windows.
   static SDL_Rect WorkArea(int display) {
     SDL_Rect work{0, 0, 1024, 734};
-    if (SDL_GetDisplayUsableBounds(display, &work) != 0 || work.w <= 0 || work.h <= 0) work = {0, 0, 1024, 734};
+    if (Sdl().SDL_GetDisplayUsableBounds(display, &work) != 0 || work.w <= 0 || work.h <= 0)
+      work = {0, 0, 1024, 734};
     return work;
   }
 
@@ -631,19 +638,19 @@ class WindowFrontEnd : public ConsoleFrontEnd {
 
   void Destroy() {
     watcher_.Stop();
-    SDL_FreeSurface(strip_);
-    SDL_FreeSurface(picture_);
-    SDL_FreeSurface(text_);
+    Sdl().SDL_FreeSurface(strip_);
+    Sdl().SDL_FreeSurface(picture_);
+    Sdl().SDL_FreeSurface(text_);
     strip_ = picture_ = text_ = nullptr;
     magnifier_font_.reset();
     font_.reset();
-    if (window_) SDL_DestroyWindow(window_);
+    if (window_) Sdl().SDL_DestroyWindow(window_);
     window_ = nullptr;
   }
 
   Uint32 MapColour(SDL_Surface* surface, int index) const {
     const Rgb c = colours_->Colour(index);
-    return SDL_MapRGB(surface->format, c.r, c.g, c.b);
+    return Sdl().SDL_MapRGB(surface->format, c.r, c.g, c.b);
   }
 
   void DrawGlyph(ConsoleFont& font, SDL_Surface* target, unsigned char c, int colour, int x, int y, int w,
@@ -651,10 +658,10 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     SDL_Surface* glyph = font.Glyph(c);
     if (!glyph) return;
     const Rgb fg = colours_->Colour(colour);
-    SDL_SetSurfaceColorMod(glyph, fg.r, fg.g, fg.b);
+    Sdl().SDL_SetSurfaceColorMod(glyph, fg.r, fg.g, fg.b);
     SDL_Rect from{0, 0, std::min(glyph->w, w), std::min(glyph->h, h)};
     SDL_Rect to{x, y, from.w, from.h};
-    SDL_BlitSurface(glyph, &from, target, &to);
+    Sdl().SDL_UpperBlit(glyph, &from, target, &to);
   }
 
   // Cells of one row drawn in runs of one attribute: the background of a run
@@ -668,7 +675,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
       int run_end = col + 1;
       while (run_end < end && shown_.attrs[row * kColumns + run_end] == attr) ++run_end;
       SDL_Rect run{col * cell_w_, row * cell_h_, (run_end - col) * cell_w_, cell_h_};
-      SDL_FillRect(text_, &run, MapColour(text_, attr >> 4));
+      Sdl().SDL_FillRect(text_, &run, MapColour(text_, attr >> 4));
       for (int c = col; c < run_end; ++c) {
         DrawGlyph(*font_, text_, shown_.chars[row * kColumns + c], attr & 15, c * cell_w_, row * cell_h_,
                   cell_w_, cell_h_);
@@ -681,7 +688,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   void Mark(const SDL_Rect& r) {
     if (r.w <= 0 || r.h <= 0 || whole_dirty_) return;
     for (SDL_Rect& area : dirty_) {
-      if (SDL_HasIntersection(&area, &r)) {
+      if (Sdl().SDL_HasIntersection(&area, &r)) {
         area = Unite(area, r);
         return;
       }
@@ -728,7 +735,7 @@ class WindowFrontEnd : public ConsoleFrontEnd {
     if (!window_ || !text_) return;
     DrawStaleRows();
     if (!whole_dirty_ && dirty_.empty()) return;
-    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    SDL_Surface* screen = Sdl().SDL_GetWindowSurface(window_);
     if (!screen) return;
     const SDL_Rect whole{0, 0, screen->w, screen->h};
     SDL_Rect areas[kMostAreas];
@@ -737,13 +744,13 @@ class WindowFrontEnd : public ConsoleFrontEnd {
       areas[count++] = whole;
     } else {
       for (const SDL_Rect& r : dirty_) {
-        if (SDL_IntersectRect(&r, &whole, &areas[count])) ++count;
+        if (Sdl().SDL_IntersectRect(&r, &whole, &areas[count])) ++count;
       }
     }
     whole_dirty_ = false;
     dirty_.clear();
     for (int i = 0; i < count; ++i) Compose(screen, areas[i]);
-    if (count > 0) SDL_UpdateWindowSurfaceRects(window_, areas, count);
+    if (count > 0) Sdl().SDL_UpdateWindowSurfaceRects(window_, areas, count);
     last_present_ = std::chrono::steady_clock::now();
   }
 
@@ -767,30 +774,32 @@ class WindowFrontEnd : public ConsoleFrontEnd {
   // One area of the window as the user sees it: the text, then the overlays
   // in the order they lie over it.
   void Compose(SDL_Surface* screen, const SDL_Rect& area) {
-    if (area.x + area.w > text_->w || area.y + area.h > text_->h) SDL_FillRect(screen, &area, 0);
+    if (area.x + area.w > text_->w || area.y + area.h > text_->h)
+      Sdl().SDL_FillRect(screen, &area, 0);
     SDL_Rect from = area;
     SDL_Rect to = area;
-    SDL_BlitSurface(text_, &from, screen, &to);
-    SDL_SetClipRect(screen, &area);
+    Sdl().SDL_UpperBlit(text_, &from, screen, &to);
+    Sdl().SDL_SetClipRect(screen, &area);
     if (picture_) {
       SDL_Rect at = picture_at_;
-      SDL_BlitSurface(picture_, nullptr, screen, &at);
+      Sdl().SDL_UpperBlit(picture_, nullptr, screen, &at);
     }
     if (strip_) {
       SDL_Rect at = strip_at_;
-      SDL_BlitSurface(strip_, nullptr, screen, &at);
+      Sdl().SDL_UpperBlit(strip_, nullptr, screen, &at);
     }
-    SDL_SetClipRect(screen, nullptr);
+    Sdl().SDL_SetClipRect(screen, nullptr);
     SDL_Rect caret = CaretRect();
     SDL_Rect shown;
-    if (awaiting_key_ && focused_ && caret_column_ < kColumns && SDL_IntersectRect(&caret, &area, &shown)) {
+    if (awaiting_key_ && focused_ && caret_column_ < kColumns &&
+        Sdl().SDL_IntersectRect(&caret, &area, &shown)) {
       // The caret inverts what lies under it, so it shows on every colour.
-      SDL_LockSurface(screen);
+      Sdl().SDL_LockSurface(screen);
       for (int y = shown.y; y < shown.y + shown.h; ++y) {
         auto* line = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch);
         for (int x = shown.x; x < shown.x + shown.w; ++x) line[x] ^= 0x00FFFFFF;
       }
-      SDL_UnlockSurface(screen);
+      Sdl().SDL_UnlockSurface(screen);
     }
   }
 
@@ -809,8 +818,10 @@ class WindowFrontEnd : public ConsoleFrontEnd {
             MarkCaret();
             focused_ = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
             MarkCaret();
-            sink.FocusChanged(focused_, focused_ && (SDL_GetGlobalMouseState(nullptr, nullptr) &
-                                                     (SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK)) != 0);
+            sink.FocusChanged(
+                focused_,
+                focused_ && (Sdl().SDL_GetGlobalMouseState(nullptr, nullptr) &
+                             (SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK)) != 0);
             break;
           default:
             MarkAll();
@@ -964,20 +975,26 @@ bool WindowDisplayReachable(const Displays& displays) {
 }
 
 std::unique_ptr<ConsoleFrontEnd> MakeWindowFrontEnd(std::string* error) {
+  // Without SDL2, SDL2_ttf or fontconfig there is no window, as without a
+  // display: the caller falls back to the terminal.
+  if (!OpenWindowLibraries()) {
+    *error = "SDL2, SDL2_ttf or fontconfig cannot be loaded";
+    return nullptr;
+  }
   // Signals to end are the program's to handle (platform/signals), whatever
   // shows the console.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  Sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   XSetErrorHandler(IgnoreXError);
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  Sdl().SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // The grid goes to the display as plain images: the window is never made
   // again for a 3D renderer, and no 3D driver is needed.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  Sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SDL's own rule drops any click that comes within 10 ms of its delayed
   // handling of a focus change, activating or not; the console's rule, a
   // button held as the focus comes, is applied instead.
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    *error = SDL_GetError();
+  Sdl().SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *error = Sdl().SDL_GetError();
     return nullptr;
   }
   return std::make_unique<WindowFrontEnd>();

@@ -118,6 +118,22 @@ TEST_F(Midi, StatesAndRanges) {
   EXPECT_EQ(t_.TakeWritten(), "");
 }
 
+// The synthesizer's library is opened by the first INICIA and kept: a second
+// start after TERMINA sounds as the first did.
+TEST_F(Midi, StartedAgainAfterTerminaStillSounds) {
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(t_.Line("midi inicia")) << round;
+    ASSERT_TRUE(t_.Line("midi nl 1 69 100")) << round;
+    Wait(400);
+    ASSERT_TRUE(t_.Line("midi termina")) << round;
+    const Wave wave = Captured();
+    ASSERT_TRUE(wave.valid) << round;
+    const std::vector<double> note = Left(wave, 0, wave.data.size() / 4);
+    EXPECT_GT(Rms(note), 100) << round;
+    std::filesystem::remove(capture_ + "/midi.wav");
+  }
+}
+
 class MidiWithoutFont : public Midi {
  protected:
   MidiWithoutFont() : Midi("/nenhum/lugar/gm.sf2") {}
