@@ -90,35 +90,13 @@ std::string ReplaceRightToLeft(const std::string& t, const std::string& x, const
 
 namespace {
 
-// SOMA's sum: x added to the number at the end of the slot's text.
-bool AddToTail(VariableTable& variables, int slot, int32_t x) {
-  // A text that is a number and nothing else, as a counter's is: the whole
-  // text is the tail, its number most often known already. (A step of a few
-  // is added in place below, cheaper still.)
-  const bool small_step = x > 0 && x < 10;
-  if (int32_t whole; !small_step && variables.PlainInteger(slot, whole)) {
-    variables.SetSlotInteger(slot, Wrap32(static_cast<int64_t>(whole) + x));
-    return true;
-  }
+// AddToTail on a text that is more than a number.
+bool AddToTextTail(VariableTable& variables, int slot, int32_t x) {
   std::string& text = variables.Slot(slot);
   size_t head = text.size();
   while (head > 0 && text[head - 1] >= '0' && text[head - 1] <= '9') --head;
   if (head > 0 && text[head - 1] == '-') --head;
   const std::string_view tail = std::string_view(text).substr(head);
-  // A counter stepped by a few: added digit by digit in place. Up to nine
-  // digits without a sign or leading zero the sum fits, and its text is the
-  // one the general way below writes.
-  if (small_step && !tail.empty() && tail.size() <= 9 && tail[0] != '-' &&
-      (tail[0] != '0' || tail.size() == 1)) {
-    int carry = x;
-    for (size_t k = text.size(); carry != 0 && k > head; --k) {
-      const int digit = text[k - 1] - '0' + carry;
-      text[k - 1] = static_cast<char>('0' + digit % 10);
-      carry = digit / 10;
-    }
-    if (carry != 0) text.insert(head, 1, static_cast<char>('0' + carry));
-    return true;
-  }
   int32_t value = 0;
   if (!tail.empty() && tail != "-") {
     // A counter beyond 32 bits is refused rather than silently misread.
@@ -127,7 +105,7 @@ bool AddToTail(VariableTable& variables, int slot, int32_t x) {
     value = *n;
   }
   // The new tail is written straight over the old one, most often as many
-  // digits as before: SOMA is the counter of most loops.
+  // digits as before.
   char digits[16];
   const char* end = std::to_chars(digits, digits + sizeof digits, Wrap32(static_cast<int64_t>(value) + x)).ptr;
   const size_t length = static_cast<size_t>(end - digits);
@@ -139,15 +117,31 @@ bool AddToTail(VariableTable& variables, int slot, int32_t x) {
   return true;
 }
 
+// SOMA's sum: x added to the number at the end of the slot's text.
+inline bool AddToTail(VariableTable& variables, int slot, int32_t x) {
+  // A text that is a number and nothing else, as a counter's is: the whole
+  // text is the tail, its number most often known already, and the sum
+  // stays a number until something reads it as text.
+  if (int32_t whole; variables.PlainInteger(slot, whole)) {
+    variables.SetSlotInteger(slot, Wrap32(static_cast<int64_t>(whole) + x));
+    return true;
+  }
+  return AddToTextTail(variables, slot, x);
+}
+
 class SomaArgs : public CompiledArgs {
  public:
   Operand target, value;
   bool Run(Runtime& rt) const override {
+    VariableTable& variables = rt.interp.variables;
+    int found;
+    int32_t x;
+    if (FoundSlot(variables, target, found) && QuickInteger(variables, value, x))
+      return AddToTail(variables, found, x);
     const auto slot = ResolveVariable(rt, target);
     if (!slot) return false;
-    int32_t x;
     if (!OperandInteger(rt, value, x)) return false;
-    return AddToTail(rt.interp.variables, *slot, x);
+    return AddToTail(variables, *slot, x);
   }
 };
 

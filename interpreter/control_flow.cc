@@ -201,6 +201,16 @@ class RepeteArgs : public CompiledArgs {
   Operand variable, limit;
   bool Run(Runtime& rt) const override { return Round(rt, false); }
   bool Round(Runtime& rt, bool continuing) const {
+    // The round of a counter that holds a number, under a limit that is one.
+    VariableTable& variables = rt.interp.variables;
+    int found;
+    int32_t counter;
+    if (continuing && limit.kind == Operand::Kind::kText && limit.is_integer &&
+        FoundSlot(variables, variable, found) && variables.PlainInteger(found, counter) && counter < INT32_MAX) {
+      variables.SetSlotInteger(found, counter + 1);
+      if (limit.integer < counter + 1) FindBlockEnd(rt, ScriptStore::Block::kRepete);
+      return true;
+    }
     const auto slot = ResolveVariable(rt, variable);
     if (!slot) return false;
     return RepeteRound(rt, *slot, continuing, [&](int32_t& n) { return OperandInteger(rt, limit, n); });
@@ -218,6 +228,30 @@ bool RepeteAgain(Runtime& rt) {
     return static_cast<const RepeteArgs&>(*line.compiled).Round(rt, true);
   return Repete(rt, line.args, true);
 }
+
+// FIM REPETE of a stored line: its REPETE is found once. Both lines' cache
+// entries go together when any stored line changes, so the one kept here
+// lives as long as this.
+class FimRepeteArgs : public CompiledArgs {
+ public:
+  bool Run(Runtime& rt) const override {
+    InterpreterState& s = rt.interp;
+    if (repete_ == nullptr) {
+      const int start = s.script.PreviousBlockStart(s.current_line, ScriptStore::Block::kRepete);
+      if (start == 0) return false;
+      const CachedLine& line = s.lines.Line(s.script, start, rt.commands);
+      if (line.handler != RepeteCommand || !line.compiled) return RepeteAgain(rt);
+      start_ = start;
+      repete_ = static_cast<const RepeteArgs*>(line.compiled.get());
+    }
+    s.current_line = start_;
+    return repete_->Round(rt, true);
+  }
+
+ private:
+  mutable int start_ = 0;
+  mutable const RepeteArgs* repete_ = nullptr;
+};
 
 bool EnquantoAgain(Runtime& rt) {
   InterpreterState& s = rt.interp;
@@ -296,6 +330,10 @@ struct CompiledCondition {
   bool negate = false;
   Op op = Op::kEq;
   Operand a, b;  // for EM, b's text is the list's name
+  // An operator that compares comparison forms, and what the condition,
+  // negation included, comes to as a's form is below, equal to or above b's.
+  bool numeric = false;
+  bool when_less = false, when_equal = false, when_greater = false;
 };
 
 bool ParseCondition(std::string_view& text, CompiledCondition& c) {
@@ -304,6 +342,11 @@ bool ParseCondition(std::string_view& text, CompiledCondition& c) {
   const Operator* found = TakeOperator(text);
   if (!found || text.empty()) return false;
   c.op = found->op;
+  c.numeric = c.op == Op::kEq || c.op == Op::kNe || c.op == Op::kLt || c.op == Op::kGt ||
+              c.op == Op::kLe || c.op == Op::kGe;
+  c.when_less = (c.op == Op::kNe || c.op == Op::kLt || c.op == Op::kLe) != c.negate;
+  c.when_equal = (c.op == Op::kEq || c.op == Op::kLe || c.op == Op::kGe) != c.negate;
+  c.when_greater = (c.op == Op::kNe || c.op == Op::kGt || c.op == Op::kGe) != c.negate;
   if (c.op == Op::kIn) {
     auto name = TakeListName(text);
     if (!name) return false;
@@ -312,6 +355,27 @@ bool ParseCondition(std::string_view& text, CompiledCondition& c) {
     return false;
   }
   text = TrimView(text);
+  return true;
+}
+
+// A value that is a number written in digits alone, known without reading
+// any text: a constant, or a variable found already.
+inline bool QuickDigits(VariableTable& variables, const Operand& operand, int32_t& value) {
+  if (operand.kind == Operand::Kind::kText) {
+    value = operand.integer;
+    return operand.is_digits;
+  }
+  int slot;
+  return FoundSlot(variables, operand, slot) && variables.DigitsInteger(slot, value);
+}
+
+// The usual condition of a loop, two numbers written in digits alone: their
+// comparison forms compare as the numbers do, and neither text is read.
+// False when CheckCondition must answer.
+inline bool QuickCondition(VariableTable& variables, const CompiledCondition& c, bool& result) {
+  int32_t a, b;
+  if (!c.numeric || !QuickDigits(variables, c.a, a) || !QuickDigits(variables, c.b, b)) return false;
+  result = a < b ? c.when_less : (a > b ? c.when_greater : c.when_equal);
   return true;
 }
 
@@ -338,7 +402,8 @@ class SeArgs : public CompiledArgs {
   std::unique_ptr<CachedLine> command;  // none: a block SE
   bool Run(Runtime& rt) const override {
     bool truth;
-    if (!CheckCondition(rt, condition, truth)) return false;
+    if (!QuickCondition(rt.interp.variables, condition, truth) && !CheckCondition(rt, condition, truth))
+      return false;
     if (command) return truth ? Nested(rt, [&] { return ExecuteCachedLine(rt, *command, true); }) : true;
     if (!truth) SkipFalseBlock(rt);
     return true;
@@ -350,7 +415,8 @@ class EnquantoArgs : public CompiledArgs {
   CompiledCondition condition;
   bool Run(Runtime& rt) const override {
     bool truth;
-    if (!CheckCondition(rt, condition, truth)) return false;
+    if (!QuickCondition(rt.interp.variables, condition, truth) && !CheckCondition(rt, condition, truth))
+      return false;
     if (!truth) FindBlockEnd(rt, ScriptStore::Block::kEnquanto);
     return true;
   }
@@ -392,6 +458,10 @@ class LabelArgs : public CompiledArgs {
 class DesviaArgs : public LabelArgs {
  public:
   bool Run(Runtime& rt) const override {
+    if (named && line > 0 && line <= rt.interp.script.line_count()) {
+      rt.interp.current_line = line;
+      return true;
+    }
     std::string label;
     return Read(rt, label) && Jump(rt, label);
   }
@@ -552,7 +622,7 @@ std::unique_ptr<CompiledArgs> CompileFim(std::string_view args, const CommandTab
   if (args.empty()) return nullptr;
   auto fim = std::make_unique<FimArgs>();
   if (EqualsUpper(args, "ENQUANTO")) fim->again = EnquantoAgain;
-  if (EqualsUpper(args, "REPETE")) fim->again = RepeteAgain;
+  if (EqualsUpper(args, "REPETE")) return std::make_unique<FimRepeteArgs>();
   return fim;
 }
 

@@ -72,21 +72,21 @@ std::string_view UpperWord(std::string_view word, char (&buffer)[CommandTable::k
   return std::string_view(buffer, word.size());
 }
 
-// Runs a handler, on its argument text or on what was worked out of it.
-bool CallHandler(Runtime& rt, std::string_view word, CommandHandler handler, const CompiledArgs* compiled,
-                 std::string_view args) {
+// Runs a handler on its argument text.
+bool CallHandler(Runtime& rt, std::string_view word, CommandHandler handler, std::string_view args) {
   try {
-    return compiled ? compiled->Run(rt) : handler(rt, args);
+    return handler(rt, args);
   } catch (const std::bad_alloc&) {
-    // A text grown past what the machine can hold ends this command, not
-    // the program: the script's error report follows, and every file's
-    // lines still reach the disk.
-    rt.WriteLineSpoken(Ansi("Memória insuficiente para o comando ") + UpperText(word));
+    TellOutOfMemory(rt, word);
     return false;
   }
 }
 
 }  // namespace
+
+void TellOutOfMemory(Runtime& rt, std::string_view word) {
+  rt.WriteLineSpoken(Ansi("Memória insuficiente para o comando ") + UpperText(word));
+}
 
 CommandHandler FindHandler(const CommandTable& commands, std::string_view word) {
   char buffer[CommandTable::kLongestKeyword];
@@ -112,7 +112,7 @@ bool Dispatch(Runtime& rt, std::string_view word, std::string_view args) {
     rt.WriteLineSpoken(Ansi("Comando inválido: ") + UpperText(word));
     return false;
   }
-  return CallHandler(rt, word, handler, nullptr, args);
+  return CallHandler(rt, word, handler, args);
 }
 
 bool ExecuteCachedLine(Runtime& rt, const CachedLine& line, bool nested) {
@@ -122,9 +122,19 @@ bool ExecuteCachedLine(Runtime& rt, const CachedLine& line, bool nested) {
   if (nested && line.block_word) return false;
   // The trace, a filter on the words and an unknown word take the long way,
   // which says what they have to say.
-  const bool ok = !line.handler || s.debug_trace || s.allow_command
-                      ? Dispatch(rt, line.word, line.args)
-                      : CallHandler(rt, line.word, line.handler, line.compiled.get(), line.args);
+  bool ok;
+  if (!line.handler || s.debug_trace || s.allow_command) {
+    ok = Dispatch(rt, line.word, line.args);
+  } else if (line.compiled) {
+    try {
+      ok = line.compiled->Run(rt);
+    } catch (const std::bad_alloc&) {
+      TellOutOfMemory(rt, line.word);
+      ok = false;
+    }
+  } else {
+    ok = CallHandler(rt, line.word, line.handler, line.args);
+  }
   s.fail_flag = !ok;
   return ok;
 }

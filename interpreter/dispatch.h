@@ -47,5 +47,9 @@ bool Dispatch(Runtime& rt, std::string_view word, std::string_view args);
 CommandHandler FindHandler(const CommandTable& commands, std::string_view word);
 // The words that open or close a block, refused in nested mode.
 bool IsBlockWord(std::string_view word);
+// A text grown past what the machine can hold ends the command, not the
+// program: this says so, the line fails and the script's error report
+// follows, and every file's lines still reach the disk.
+void TellOutOfMemory(Runtime& rt, std::string_view word);
 
 }  // namespace morventa

@@ -48,6 +48,7 @@ const CachedLine& LineCache::Cut(const ScriptStore& store, int n, const CommandT
   }
   const size_t at = static_cast<size_t>(n);
   if (lines_.size() <= at) lines_.resize(at + 1);  // never while a line runs: n is a stored line
+  count_ = lines_.size();
   if (!lines_[at].cut) lines_[at] = CutLine(store.Line(n), commands);
   return lines_[at];
 }

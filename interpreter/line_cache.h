@@ -54,7 +54,7 @@ class LineCache {
   // Line n of the store, cut on its first run.
   const CachedLine& Line(const ScriptStore& store, int n, const CommandTable& commands) {
     const size_t at = static_cast<size_t>(n);
-    if (revision_ == store.revision() && at < lines_.size() && lines_[at].cut) return lines_[at];
+    if (revision_ == store.revision() && at < count_ && lines_[at].cut) return lines_[at];
     return Cut(store, n, commands);
   }
 
@@ -65,6 +65,7 @@ class LineCache {
   // One entry for every stored line, made when the lines change: an entry
   // never moves while a line runs.
   std::vector<CachedLine> lines_;
+  size_t count_ = 0;  // lines_.size(), kept to spare a division on every line
 };
 
 // ExecuteLine for a line already cut.

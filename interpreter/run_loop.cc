@@ -1,6 +1,7 @@
 #include "interpreter/run_loop.h"
 
 #include <algorithm>
+#include <new>
 
 #include "base/clock.h"
 #include "base/scope_exit.h"
@@ -62,19 +63,35 @@ RunOutcome RunScript(Runtime& rt, const RunLimits& limits) {
   const bool bounded = limits.max_lines > 0 || limits.max_text_bytes > 0;
   int64_t executed = 0;
   bool limit_reached = false;
-  while (s.current_line <= s.script.line_count() && !s.stop_flag && !s.fail_flag) {
-    if (bounded) {
-      if ((limits.max_lines > 0 && executed++ >= limits.max_lines) ||
-          (limits.max_text_bytes > 0 && LongestText(s.variables) > limits.max_text_bytes)) {
-        limit_reached = true;
-        break;
+  try {
+    while (s.current_line <= s.script.line_count() && !s.stop_flag && !s.fail_flag) {
+      if (bounded) {
+        if ((limits.max_lines > 0 && executed++ >= limits.max_lines) ||
+            (limits.max_text_bytes > 0 && LongestText(s.variables) > limits.max_text_bytes)) {
+          limit_reached = true;
+          break;
+        }
       }
+      // A signal asked the program to end: leave as closing the console does.
+      if (rt.console.close_requested()) rt.console.CloseConsole();
+      rt.TellNotices();
+      const CachedLine& line = s.lines.Line(s.script, s.current_line, rt.commands);
+      if (line.skip) {
+        // A comment or a label: nothing to run.
+      } else if (line.compiled && !s.debug_trace && !s.allow_command) {
+        // The lines loops are made of, straight to what their arguments
+        // were worked out to; memory running out is caught below.
+        s.command_word = line.word;
+        s.fail_flag = !line.compiled->Run(rt);
+      } else {
+        ExecuteCachedLine(rt, line, false);
+      }
+      if (!s.stop_flag && !s.fail_flag) ++s.current_line;
     }
-    // A signal asked the program to end: leave as closing the console does.
-    if (rt.console.close_requested()) rt.console.CloseConsole();
-    rt.TellNotices();
-    ExecuteCachedLine(rt, s.lines.Line(s.script, s.current_line, rt.commands), false);
-    if (!s.stop_flag && !s.fail_flag) ++s.current_line;
+  } catch (const std::bad_alloc&) {
+    // The line that ran (or the line a single-line SE ran) fails.
+    TellOutOfMemory(rt, s.command_word);
+    s.fail_flag = true;
   }
   s.script.set_line_count(0);
   return {s.fail_flag ? 1 : 0, s.current_line, limit_reached};

@@ -53,24 +53,21 @@ std::optional<int> VariableTable::SlotOfName(std::string_view upper_name) {
   return kFirstNameSlot + static_cast<int>(names_.size() - 1);
 }
 
-void VariableTable::SetSlotInteger(int slot, int32_t n) {
+void VariableTable::WriteDigits(int slot) {
   KnownNumber& known = known_[slot - kFirstSlot];
   // Eleven places hold every 32-bit number with its sign.
-  const char* end = std::to_chars(known.text, known.text + sizeof known.text, n).ptr;
+  const char* end = std::to_chars(known.text, known.text + sizeof known.text, known.value).ptr;
   known.size = static_cast<uint8_t>(end - known.text);
-  known.value = n;
-  // Most often as many digits as before: written over them in place.
-  std::string& text = slots_[slot - kFirstSlot];
-  if (text.size() == known.size) {
-    for (size_t k = 0; k < known.size; ++k) text[k] = known.text[k];
-  } else {
-    text.assign(known.text, known.size);
-  }
+  known.text_behind = false;
+  slots_[slot - kFirstSlot].assign(known.text, known.size);
 }
 
 void VariableTable::Clear() {
   for (auto& s : slots_) s.clear();
-  for (auto& known : known_) known.size = 0;
+  for (auto& known : known_) {
+    known.size = 0;
+    known.text_behind = false;
+  }
   names_.clear();
   ++generation_;
 }
@@ -609,6 +606,8 @@ bool ParseValue(std::string_view& text, Operand& out) {
   const auto integer = ToInteger(out.text);
   out.is_integer = integer.has_value();
   out.integer = integer.value_or(0);
+  out.is_digits = out.is_integer && !out.text.empty() &&
+                  std::all_of(out.text.begin(), out.text.end(), [](char c) { return c >= '0' && c <= '9'; });
   return true;
 }
 

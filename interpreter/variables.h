@@ -41,11 +41,16 @@ class VariableTable {
   static constexpr int kSlotCount = 127;  // 26 letters and 101 names
   static constexpr size_t kMaxNames = kSlotCount - (kFirstNameSlot - kFirstSlot);
 
-  std::string& Slot(int slot) { return slots_[slot - kFirstSlot]; }
+  // The slot's text, the only way to it: a number set by SetSlotInteger
+  // and not yet read as text is written out as digits first.
+  std::string& Slot(int slot) {
+    if (known_[slot - kFirstSlot].text_behind) WriteDigits(slot);
+    return slots_[slot - kFirstSlot];
+  }
   // The slot's text as a number (CounterInteger). The number last read or
   // written is kept beside the exact text it came from, and used only while
   // the slot still holds that very text: the text stays the one truth, and
-  // whatever changes it needs to know nothing of this.
+  // whatever changes it through Slot needs to know nothing of this.
   std::optional<int32_t> SlotInteger(int slot) {
     int32_t value;
     if (PlainInteger(slot, value)) return value;
@@ -54,8 +59,19 @@ class VariableTable {
   // Whether the slot's text is a number and nothing else (a minus sign or
   // none, then one to ten digits) that fits in 32 bits; its value.
   bool PlainInteger(int slot, int32_t& value);
-  // Writes n's digits into the slot, as DecimalText writes them.
-  void SetSlotInteger(int slot, int32_t n);
+  // PlainInteger without the minus sign: digits only, whose comparison as
+  // texts is the comparison of their values.
+  bool DigitsInteger(int slot, int32_t& value) {
+    if (!PlainInteger(slot, value)) return false;
+    return known_[slot - kFirstSlot].text_behind ? value >= 0 : slots_[slot - kFirstSlot][0] != '-';
+  }
+  // The slot holds n, as DecimalText writes it. The digits are written only
+  // when the text is read: a loop's counter and sum stay numbers.
+  void SetSlotInteger(int slot, int32_t n) {
+    KnownNumber& known = known_[slot - kFirstSlot];
+    known.value = n;
+    known.text_behind = true;
+  }
   // The slot of an upper-cased name, entering it on first use; none when the
   // table is full.
   std::optional<int> SlotOfName(std::string_view upper_name);
@@ -70,9 +86,13 @@ class VariableTable {
   // ten digits, the whole text. size 0: none.
   struct KnownNumber {
     uint8_t size = 0;
+    // value is newer than the text, which Slot must bring up to date.
+    bool text_behind = false;
     char text[11] = {};
     int32_t value = 0;
   };
+  void WriteDigits(int slot);
+
   std::array<KnownNumber, kSlotCount> known_;
   std::vector<std::string> names_;
   uint32_t generation_ = 1;
@@ -96,8 +116,12 @@ std::optional<std::string> TakeListName(std::string_view& text);
 bool EvaluateExpression(Runtime& rt, std::string_view& text, int64_t& result);
 
 inline bool VariableTable::PlainInteger(int slot, int32_t& value) {
-  const std::string& text = slots_[slot - kFirstSlot];
   KnownNumber& known = known_[slot - kFirstSlot];
+  if (known.text_behind) {
+    value = known.value;
+    return true;
+  }
+  const std::string& text = slots_[slot - kFirstSlot];
   if (known.size == text.size() && known.size != 0) {
     size_t k = 0;
     while (k < text.size() && text[k] == known.text[k]) ++k;
@@ -141,12 +165,36 @@ struct Operand {
   enum class Kind : uint8_t { kText, kLetter, kName, kExpression };
   Kind kind = Kind::kText;
   bool is_integer = false;  // kText: the text is a number, this one
+  bool is_digits = false;   // kText: and written in digits alone
   int32_t integer = 0;
   mutable int slot = 0;  // a letter's slot; a name's once found
   mutable uint32_t generation = 0;  // of the names the slot was found among
   std::string text;  // kText: the value; kName: the name in capitals
   std::unique_ptr<const CachedExpression> expression;
 };
+
+// A variable operand's slot when it is known without looking: a letter's,
+// or a name's found among the names there are now. Otherwise
+// ResolveVariable finds it.
+inline bool FoundSlot(const VariableTable& variables, const Operand& variable, int& slot) {
+  if (variable.kind != Operand::Kind::kLetter &&
+      (variable.kind != Operand::Kind::kName || variable.generation != variables.generation()))
+    return false;
+  slot = variable.slot;
+  return true;
+}
+
+// OperandInteger's answer where it comes at once: a constant number, or a
+// variable found already holding a number and nothing else. False: ask
+// OperandInteger, which gives every other answer and failure.
+inline bool QuickInteger(VariableTable& variables, const Operand& operand, int32_t& result) {
+  if (operand.kind == Operand::Kind::kText) {
+    result = operand.integer;
+    return operand.is_integer;
+  }
+  int slot;
+  return FoundSlot(variables, operand, slot) && variables.PlainInteger(slot, result);
+}
 
 // The same rules as TakeVariable and EvaluateValue, without touching a
 // variable; false where the scanner would fail whatever the variables hold

@@ -91,5 +91,15 @@ TEST_F(Limits, MemoryRunningOutEndsTheCommandNotTheProgram) {
                    "Memória insuficiente para o comando SUBSTITUI");
 }
 
+TEST_F(Limits, MemoryRunningOutInALineOfALoopEndsThatLine) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs an unbounded address space";
+  // SEJA's arguments are worked out once: the line runs without the text's
+  // way, and still fails alone. 32 MiB copied fifteen times do not fit in 400 MB.
+  std::string script = "seja t \"a\"\nrepete i 25\n  concatena t t\nfim repete\n";
+  for (char letter = 'a'; letter <= 'o'; ++letter) script += std::string("seja ") + letter + " t\n";
+  script += "escreve \"nunca\"\n";
+  ExpectFailedWith(Run(script, 400 * 1024), "Memória insuficiente para o comando SEJA");
+}
+
 }  // namespace
 }  // namespace morventa::testing

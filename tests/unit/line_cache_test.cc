@@ -126,6 +126,37 @@ TEST(LineCache, CountersFollowTheirTextWhateverChangesIt) {
   for (const auto& c : cases) ExpectRuns(c);
 }
 
+// A counter stepped by SOMA or REPETE is kept as a number; conditions must
+// still compare it as its text compares.
+TEST(LineCache, ConditionsOnCountersCompareAsTheirTexts) {
+  const LoopCase cases[] = {
+      {"a negative counter compares as text: its minus sign before every digit",
+       {"seja n 0", "soma n -7", "se n < -3 escreve \"menor\"", "se n > -3 escreve \"maior\"",
+        "se n < 0 escreve \"negativo\""},
+       "maior\r\nnegativo\r\n", 0, 6},
+      {"constants with leading zeros against a counter",
+       {"repete i 12", "  se i = 007 escreve i", "  se i >= \"0011\" escreve \"x\" i", "fim repete"},
+       "7\r\nx11\r\nx12\r\n", 0, 5},
+      {"two counters against each other, one counting down",
+       {"seja a 0", "seja b 10", "repete i 20", "  soma a 1", "  soma b -1", "  se a = b escreve \"igual \" a",
+        "  se a > b desvia @fim", "fim repete", "@fim", "escreve a \" \" b"},
+       "igual 5\r\n6 4\r\n", 0, 11},
+      {"== is the exact text, = the number",
+       {"seja n 5", "soma n 2", "se n == \"7\" escreve \"texto igual\"", "se n == \"07\" escreve \"nunca\"",
+        "se n = \"07\" escreve \"número igual\""},
+       "texto igual\r\nnúmero igual\r\n", 0, 6},
+      {"the text operators read a counter's digits",
+       {"seja n 120", "soma n 3", "se n *=* \"12\" escreve \"contém\"", "se n =* \"1\" escreve \"começa\"",
+        "se n *= \"3\" escreve \"termina\""},
+       "contém\r\ncomeça\r\ntermina\r\n", 0, 6},
+      {"eleven digits still compare as a number",
+       {"seja n 99999999999", "se n > 2147483647 escreve \"maior\""}, "maior\r\n", 0, 3},
+      {"ENQUANTO on a counter that goes below zero",
+       {"seja k 3", "enquanto k > 0", "  soma k -1", "fim enquanto", "escreve k"}, "0\r\n", 0, 6},
+  };
+  for (const auto& c : cases) ExpectRuns(c);
+}
+
 TEST(LineCache, FailingLineLeavesWhatItLeftOnEveryPass) {
   // SEJA v 5 6 stores 5 and then fails; the thousandth pass is no different.
   TestRuntime t;
