@@ -64,6 +64,14 @@ const char* const kLines[] = {
     "seja p palavra 3 $frase",
 };
 
+// Keeps S in the 32-bit range SOMA accepts. Read as a number, not as text:
+// reading the text would write a counter's digits on every round, which a
+// loop does not do.
+void KeepCounterSmall(Runtime& rt) {
+  const auto n = rt.interp.variables.SlotInteger('S');
+  if (!n || *n > 99999999) rt.interp.variables.Slot('S') = "0";
+}
+
 void BM_ExecuteLine(benchmark::State& state) {
   BenchRuntime bench;
   const std::string line = Ansi(kLines[state.range(0)]);
@@ -71,8 +79,7 @@ void BM_ExecuteLine(benchmark::State& state) {
   for (auto _ : state) {
     const bool ok = ExecuteLine(bench.rt(), line, false);
     benchmark::DoNotOptimize(ok);
-    // Keep counters in the 32-bit range SOMA accepts.
-    if (bench.rt().interp.variables.Slot('S').size() > 8) bench.rt().interp.variables.Slot('S') = "0";
+    KeepCounterSmall(bench.rt());
   }
 }
 BENCHMARK(BM_ExecuteLine)->DenseRange(0, std::size(kLines) - 1);
@@ -87,7 +94,7 @@ void BM_StoredLine(benchmark::State& state) {
   for (auto _ : state) {
     const bool ok = ExecuteCachedLine(rt, rt.interp.lines.Line(rt.interp.script, 1, rt.commands), false);
     benchmark::DoNotOptimize(ok);
-    if (rt.interp.variables.Slot('S').size() > 8) rt.interp.variables.Slot('S') = "0";
+    KeepCounterSmall(rt);
   }
 }
 BENCHMARK(BM_StoredLine)->DenseRange(0, std::size(kLines) - 1);
