@@ -45,11 +45,23 @@ int WaitStep(ConsoleLink& console, int fd, short events) {
   return ready;
 }
 
-// connect(2) on a non-blocking socket, waited for in steps.
-bool ConnectWaiting(ConsoleLink& console, int fd, const sockaddr_in& remote) {
+// As long as a handshake may take: the kernel alone would keep sending a
+// host that does not answer (down, or behind a firewall that drops) its
+// requests for about two minutes, with the user hearing nothing.
+constexpr int kConnectSeconds = 30;
+
+// connect(2) on a non-blocking socket, waited for in steps; timed_out says
+// whether it failed because nobody answered in time.
+bool ConnectWaiting(ConsoleLink& console, int fd, const sockaddr_in& remote, bool& timed_out) {
+  timed_out = false;
   if (connect(fd, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) == 0) return true;
   if (errno != EINPROGRESS && errno != EINTR) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectSeconds);
   for (int ready = 0; ready <= 0;) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      timed_out = true;
+      return false;
+    }
     ready = WaitStep(console, fd, POLLOUT);
     if (ready < 0 && errno != EINTR) return false;
   }
@@ -400,7 +412,10 @@ std::unique_ptr<SocketConnection> Connect(ConsoleLink& console, const Config& co
   // connection made reads and writes blocking, with waits of its own.
   const int flags = fcntl(s.fd(), F_GETFL);
   if (flags < 0 || fcntl(s.fd(), F_SETFL, flags | O_NONBLOCK) != 0) return nullptr;
-  if (!ConnectWaiting(console, s.fd(), remote)) return nullptr;
+  if (bool timed_out; !ConnectWaiting(console, s.fd(), remote, timed_out)) {
+    if (timed_out && reason) *reason = Ansi("O servidor não aceitou a conexão a tempo");
+    return nullptr;
+  }
   SendLinesAtOnce(s.fd());
   settings.wait_us = config.NetworkWaitMicroseconds();
   std::unique_ptr<TlsLink> link;

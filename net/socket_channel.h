@@ -119,9 +119,9 @@ class SocketConnection : public ChannelConnection {
 
 // An outgoing connection, TLS when tls is set; null when the host cannot be
 // resolved, the connection or the handshake fails, with why a handshake
-// failed in reason when given (a Portuguese sentence, Windows-1252; empty for
-// other failures). A connection made reads the readiness wait from the
-// configuration into settings.
+// failed, or that the host did not answer in time, in reason when given (a
+// Portuguese sentence, Windows-1252; empty for other failures). A connection
+// made reads the readiness wait from the configuration into settings.
 std::unique_ptr<SocketConnection> Connect(ConsoleLink& console, const Config& config,
                                           NetworkSettings& settings, const std::string& host,
                                           uint16_t port, bool tls, std::string* reason = nullptr);

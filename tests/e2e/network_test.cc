@@ -301,6 +301,33 @@ TEST_F(Network, AFailedSecureConnectionSaysWhy) {
   }
 }
 
+// A host that never answers (down, or behind a firewall that drops what it
+// is sent) is given up after 30 seconds, and the user is told why, not left
+// waiting the two minutes the kernel would try. A listening socket whose
+// queue is full is such a host: the kernel drops every new request to it.
+TEST_F(Network, AHostThatNeverAnswersIsGivenUpAndTheUserToldWhy) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  const int filler = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  ASSERT_GE(filler, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string port = std::to_string(ntohs(address.sin_port));
+  const auto r = Run("conecta #1 \"127.0.0.1\" \"" + port + "\"\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n', r.out.find('\n') + 1) + 1),
+            "Erro de conexao\nO servidor não aceitou a conexão a tempo\n")
+      << r.out << r.err;
+  close(filler);
+  close(listener);
+}
+
 // A TLS server that greets every client with its number and then echoes
 // lines until the client goes.
 std::unique_ptr<TestServer> EchoServer(const Credentials& tls, const std::string& name) {
