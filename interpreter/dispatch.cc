@@ -120,10 +120,12 @@ bool ExecuteCachedLine(Runtime& rt, const CachedLine& line, bool nested) {
   InterpreterState& s = rt.interp;
   s.command_word = line.word;
   if (nested && line.block_word) return false;
-  // The trace, a filter on the words and an unknown word take the long way,
-  // which says what they have to say.
+  // The trace, an unknown word and a filter on the words take the long way,
+  // which says what they have to say; a line whose arguments were worked out
+  // goes on to them when the filter lets its word through (the word of such
+  // a line is its keyword, in capitals), so that bounded runs try them too.
   bool ok;
-  if (!line.handler || s.debug_trace || s.allow_command) {
+  if (!line.handler || s.debug_trace || (s.allow_command && !(line.compiled && s.allow_command(line.word)))) {
     ok = Dispatch(rt, line.word, line.args);
   } else if (line.compiled) {
     try {
