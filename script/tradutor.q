@@ -137,7 +137,7 @@ escreve "Escolha uma opção:"
 seja $primeiraopcao "Traduzir frases"
 seja $segundaopcao "Traduzir arquivo"
 seja $terceiraopcao "Traduzir da área de transferência"
-menu cria 1 1 25 3
+menu cria 1 1 33 3
 menu adiciona $primeiraopcao
 menu adiciona $segundaopcao
 menu adiciona $terceiraopcao

@@ -159,6 +159,21 @@ TEST(TranslatorTest, TheFirstStartMakesTheWorkingFolderAndIntroducesItself) {
   EXPECT_EQ(t.s().WaitExit(), 0) << t.Dump();
 }
 
+// A low-vision user reads the menu on the screen: every item whole.
+TEST(TranslatorTest, TheJobMenuShowsEveryItemWhole) {
+  Translator t;
+  ASSERT_TRUE(t.Said("Selecione o idioma de origem:") && t.Type("<Enter>", "Selecione idioma de destino:") &&
+              t.Type("<Enter>", "De ") && t.Said("Escolha uma opção:"))
+      << t.Dump();
+  ASSERT_TRUE(t.s().WaitUntil([](const VtScreen& v) {
+    return v.Row(3).rfind("Traduzir da área de transferência", 0) == 0;
+  })) << t.Dump();
+  EXPECT_EQ(t.s().screen().Row(1).rfind("Traduzir frases", 0), 0u) << t.Dump();
+  EXPECT_EQ(t.s().screen().Row(2).rfind("Traduzir arquivo", 0), 0u) << t.Dump();
+  ASSERT_TRUE(t.Type("<Esc>", "Desistiu")) << t.Dump();
+  EXPECT_EQ(t.s().WaitExit(), 0) << t.Dump();
+}
+
 TEST(TranslatorTest, AFolderThatCannotBeMadeIsReportedAndTheProgramEndsAtEnter) {
   // A file where the folder should be: not even root can make it.
   Translator t(false, {}, "", {}, {"/bin/sh", "-c", "touch morventa-light && exec " MORVENTA_LIGHT_BINARY});
