@@ -7,15 +7,38 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/shared_library.h"
+
 namespace morventa {
 namespace {
+
+#define BRLAPI_FUNCTIONS(X)                                                                        \
+  X(brlapi_getHandleSize) X(brlapi__openConnection) X(brlapi__closeConnection)                     \
+  X(brlapi__setClientData) X(brlapi__getClientData) X(brlapi__setExceptionHandler)                 \
+  X(brlapi__getDisplaySize) X(brlapi__setParameter) X(brlapi__ignoreKeys)                       \
+  X(brlapi__acceptKeyRanges) X(brlapi__writeDots) X(brlapi__readKeyWithTimeout)                    \
+  X(brlapi__enterTtyModeWithPath) X(brlapi__enterTtyMode) X(brlapi_error_location)
+
+struct Brlapi {
+  BRLAPI_FUNCTIONS(MORVENTA_LIBRARY_POINTER)
+};
+
+// BrlAPI is loaded when a display is first looked for, not by every script.
+// Without the library there is no display, as without BRLTTY.
+const Brlapi* BrlapiFunctions() {
+  static Brlapi table;
+  static const bool loaded =
+      OpenSharedLibrary(MORVENTA_BRLAPI_SONAME, {BRLAPI_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)});
+  return loaded ? &table : nullptr;
+}
 
 // The server reports errors of ours (a refused request, a parameter it does
 // not know) as exceptions; the library's own handler would print them and
 // abort the program. Ours only notes that the link can no longer be trusted.
 void BRLAPI_STDCALL QuietException(brlapi_handle_t* handle, int, brlapi_packetType_t, const void*,
                                    size_t) {
-  if (auto* broken = static_cast<bool*>(brlapi__getClientData(handle))) *broken = true;
+  if (auto* broken = static_cast<bool*>(BrlapiFunctions()->brlapi__getClientData(handle)))
+    *broken = true;
 }
 
 brlapi_keyCode_t Command(brlapi_keyCode_t command) { return BRLAPI_KEY_TYPE_CMD | command; }
@@ -93,21 +116,36 @@ std::optional<BrailleKeyPress> FromCommand(brlapi_keyCode_t code) {
     return key;
   }
   switch (command) {
-    case BRLAPI_KEY_CMD_LNUP: key.kind = BrailleKeyPress::Kind::kLineUp; return key;
-    case BRLAPI_KEY_CMD_LNDN: key.kind = BrailleKeyPress::Kind::kLineDown; return key;
-    case BRLAPI_KEY_CMD_FWINLT: key.kind = BrailleKeyPress::Kind::kPanLeft; return key;
-    case BRLAPI_KEY_CMD_FWINRT: key.kind = BrailleKeyPress::Kind::kPanRight; return key;
-    case BRLAPI_KEY_CMD_LNBEG: key.kind = BrailleKeyPress::Kind::kLineStart; return key;
-    case BRLAPI_KEY_CMD_LNEND: key.kind = BrailleKeyPress::Kind::kLineEnd; return key;
-    default: return std::nullopt;
+    case BRLAPI_KEY_CMD_LNUP:
+      key.kind = BrailleKeyPress::Kind::kLineUp;
+      return key;
+    case BRLAPI_KEY_CMD_LNDN:
+      key.kind = BrailleKeyPress::Kind::kLineDown;
+      return key;
+    case BRLAPI_KEY_CMD_FWINLT:
+      key.kind = BrailleKeyPress::Kind::kPanLeft;
+      return key;
+    case BRLAPI_KEY_CMD_FWINRT:
+      key.kind = BrailleKeyPress::Kind::kPanRight;
+      return key;
+    case BRLAPI_KEY_CMD_LNBEG:
+      key.kind = BrailleKeyPress::Kind::kLineStart;
+      return key;
+    case BRLAPI_KEY_CMD_LNEND:
+      key.kind = BrailleKeyPress::Kind::kLineEnd;
+      return key;
+    default:
+      return std::nullopt;
   }
 }
 
 class BrlapiLink : public BrailleLink {
  public:
-  BrlapiLink() : handle_(static_cast<brlapi_handle_t*>(std::calloc(1, brlapi_getHandleSize()))) {}
+  explicit BrlapiLink(const Brlapi& api)
+      : api_(api),
+        handle_(static_cast<brlapi_handle_t*>(std::calloc(1, api.brlapi_getHandleSize()))) {}
   ~BrlapiLink() override {
-    if (fd_ >= 0) brlapi__closeConnection(handle_);
+    if (fd_ >= 0) api_.brlapi__closeConnection(handle_);
     std::free(handle_);
   }
   BrlapiLink(const BrlapiLink&) = delete;
@@ -115,35 +153,39 @@ class BrlapiLink : public BrailleLink {
 
   bool Open(const BrailleSeat& seat) {
     if (!handle_) return false;
-    fd_ = brlapi__openConnection(handle_, nullptr, nullptr);
+    fd_ = api_.brlapi__openConnection(handle_, nullptr, nullptr);
     if (fd_ < 0) return false;
     // The library's descriptor must not reach the programs we start.
     fcntl(fd_, F_SETFD, FD_CLOEXEC);
-    brlapi__setClientData(handle_, &broken_);
-    brlapi__setExceptionHandler(handle_, QuietException);
+    api_.brlapi__setClientData(handle_, &broken_);
+    api_.brlapi__setExceptionHandler(handle_, QuietException);
     unsigned int width = 0;
     unsigned int height = 0;
-    if (brlapi__getDisplaySize(handle_, &width, &height) < 0 || width == 0 || height == 0) return false;
+    if (api_.brlapi__getDisplaySize(handle_, &width, &height) < 0 || width == 0 || height == 0)
+      return false;
     cells_ = static_cast<int>(width * height);
     if (!EnterSeat(seat)) return false;
     // Chords of the Braille keys come as dots, for our own table to read:
     // BRLTTY's table would make them characters of another alphabet.
     const brlapi_param_retainDots_t retain = 1;
-    brlapi__setParameter(handle_, BRLAPI_PARAM_RETAIN_DOTS, 0, BRLAPI_PARAMF_LOCAL, &retain,
-                         sizeof retain);
+    api_.brlapi__setParameter(handle_, BRLAPI_PARAM_RETAIN_DOTS, 0, BRLAPI_PARAMF_LOCAL, &retain,
+                              sizeof retain);
     // The keys the console understands are ours; BRLTTY keeps the rest (its
     // menus, routing, preferences).
-    if (brlapi__ignoreAllKeys(handle_) < 0) return false;
+    // (brlapi__ignoreAllKeys, written out as the header's macro has it.)
+    if (api_.brlapi__ignoreKeys(handle_, brlapi_rangeType_all, nullptr, 0) < 0) return false;
     const brlapi_range_t ranges[] = {
         AnyFlags(Command(BRLAPI_KEY_CMD_LNUP), Command(BRLAPI_KEY_CMD_LNDN)),
         AnyFlags(Command(BRLAPI_KEY_CMD_FWINLT), Command(BRLAPI_KEY_CMD_FWINRT)),
         AnyFlags(Command(BRLAPI_KEY_CMD_LNBEG), Command(BRLAPI_KEY_CMD_LNEND)),
-        AnyFlags(Command(BRLAPI_KEY_CMD_PASSDOTS), Command(BRLAPI_KEY_CMD_PASSDOTS | BRLAPI_KEY_CMD_ARG_MASK)),
+        AnyFlags(Command(BRLAPI_KEY_CMD_PASSDOTS),
+                 Command(BRLAPI_KEY_CMD_PASSDOTS | BRLAPI_KEY_CMD_ARG_MASK)),
         // The display's own keyboard keys, and the characters BRLTTY makes of
         // chords when it cannot keep them as dots.
         AnyFlags(BRLAPI_KEY_TYPE_SYM, BRLAPI_KEY_TYPE_SYM | BRLAPI_KEY_CODE_MASK),
     };
-    if (brlapi__acceptKeyRanges(handle_, ranges, sizeof ranges / sizeof ranges[0]) < 0) return false;
+    if (api_.brlapi__acceptKeyRanges(handle_, ranges, sizeof ranges / sizeof ranges[0]) < 0)
+      return false;
     return !broken_;
   }
 
@@ -154,7 +196,7 @@ class BrlapiLink : public BrailleLink {
     if (broken_) return false;
     std::vector<unsigned char> dots(static_cast<size_t>(cells_), 0);
     std::memcpy(dots.data(), cells.data(), std::min(cells.size(), dots.size()));
-    if (brlapi__writeDots(handle_, dots.data()) < 0) broken_ = true;
+    if (api_.brlapi__writeDots(handle_, dots.data()) < 0) broken_ = true;
     return !broken_;
   }
 
@@ -166,16 +208,18 @@ class BrlapiLink : public BrailleLink {
         return std::nullopt;
       }
       brlapi_keyCode_t code = 0;
-      const int got = brlapi__readKeyWithTimeout(handle_, 0, &code);
+      const int got = api_.brlapi__readKeyWithTimeout(handle_, 0, &code);
       if (got < 0) {
         // Interrupted by a signal: the console looks again at its next pump.
-        if (brlapi_errno == BRLAPI_ERROR_LIBCERR && brlapi_libcerrno == EINTR) return std::nullopt;
+        const brlapi_error_t& error = *api_.brlapi_error_location();
+        if (error.brlerrno == BRLAPI_ERROR_LIBCERR && error.libcerrno == EINTR) return std::nullopt;
         broken_ = true;
         continue;
       }
       if (got == 0) return std::nullopt;
       const std::optional<BrailleKeyPress> key =
-          (code & BRLAPI_KEY_TYPE_MASK) == BRLAPI_KEY_TYPE_CMD ? FromCommand(code) : FromSymbol(code);
+          (code & BRLAPI_KEY_TYPE_MASK) == BRLAPI_KEY_TYPE_CMD ? FromCommand(code)
+                                                               : FromSymbol(code);
       if (key) return key;
     }
   }
@@ -184,18 +228,19 @@ class BrlapiLink : public BrailleLink {
   bool EnterSeat(const BrailleSeat& seat) {
     if (seat.kind == BrailleSeat::Kind::kWindow && seat.window_id != 0) {
       const int window = static_cast<int>(seat.window_id);
-      return brlapi__enterTtyModeWithPath(handle_, &window, 1, nullptr) >= 0;
+      return api_.brlapi__enterTtyModeWithPath(handle_, &window, 1, nullptr) >= 0;
     }
     if (seat.kind == BrailleSeat::Kind::kTerminal &&
-        brlapi__enterTtyMode(handle_, BRLAPI_TTY_DEFAULT, nullptr) >= 0) {
+        api_.brlapi__enterTtyMode(handle_, BRLAPI_TTY_DEFAULT, nullptr) >= 0) {
       return true;
     }
     // A pseudo-terminal has no virtual console of its own ("can't determine
     // tty number"): the root of BRLTTY's tree is shown when nothing under it
     // has the focus.
-    return brlapi__enterTtyModeWithPath(handle_, nullptr, 0, nullptr) >= 0;
+    return api_.brlapi__enterTtyModeWithPath(handle_, nullptr, 0, nullptr) >= 0;
   }
 
+  const Brlapi& api_;
   brlapi_handle_t* handle_;
   int fd_ = -1;
   int cells_ = 0;
@@ -206,7 +251,9 @@ class BrlapiLink : public BrailleLink {
 
 std::unique_ptr<BrailleLink> ConnectBrailleDisplay(const BrailleSeat& seat) {
   if (seat.kind == BrailleSeat::Kind::kNone) return nullptr;
-  auto link = std::make_unique<BrlapiLink>();
+  const Brlapi* api = BrlapiFunctions();
+  if (api == nullptr) return nullptr;
+  auto link = std::make_unique<BrlapiLink>(*api);
   if (!link->Open(seat)) return nullptr;
   return link;
 }

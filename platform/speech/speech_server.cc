@@ -7,7 +7,29 @@
 #include <mutex>
 #include <string>
 
+#include "platform/shared_library.h"
+
 namespace morventa {
+namespace {
+
+#define SPEECHD_FUNCTIONS(X)                                                                       \
+  X(spd_open2) X(spd_close) X(spd_set_notification_on) X(spd_list_synthesis_voices)                \
+  X(free_spd_voices) X(spd_set_synthesis_voice) X(spd_set_voice_rate) X(spd_say) X(spd_cancel)
+
+struct Speechd {
+  SPEECHD_FUNCTIONS(MORVENTA_LIBRARY_POINTER)
+};
+
+// libspeechd (and GLib with it) is loaded when a script first chooses the
+// speech server, not by every script. Null without the library.
+const Speechd* SpeechdFunctions() {
+  static Speechd table;
+  static const bool loaded =
+      OpenSharedLibrary(MORVENTA_SPEECHD_SONAME, {SPEECHD_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)});
+  return loaded ? &table : nullptr;
+}
+
+}  // namespace
 
 struct SpeechServer::State {
   SPDConnection* connection = nullptr;
@@ -37,11 +59,16 @@ void NoteDone(size_t msg_id, size_t /*client_id*/, SPDNotificationType /*type*/)
 }  // namespace
 
 std::unique_ptr<SpeechServer> SpeechServer::Connect(std::string* err) {
+  const Speechd* speechd = SpeechdFunctions();
+  if (speechd == nullptr) {
+    *err = "speech-dispatcher: cannot load " MORVENTA_SPEECHD_SONAME;
+    return nullptr;
+  }
   char* error = nullptr;
   // No address: libspeechd's own rules find the server (and start it on the
   // user's socket when it is not running), as every client on the desktop does.
   SPDConnection* connection =
-      spd_open2("morventa-light", "main", nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
+      speechd->spd_open2("morventa-light", "main", nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
   if (connection == nullptr) {
     *err = std::string("speech-dispatcher: ") + (error ? error : "no server");
     std::free(error);
@@ -56,8 +83,8 @@ std::unique_ptr<SpeechServer> SpeechServer::Connect(std::string* err) {
   }
   connection->callback_end = NoteDone;
   connection->callback_cancel = NoteDone;
-  if (spd_set_notification_on(connection, SPD_END) != 0 ||
-      spd_set_notification_on(connection, SPD_CANCEL) != 0) {
+  if (speechd->spd_set_notification_on(connection, SPD_END) != 0 ||
+      speechd->spd_set_notification_on(connection, SPD_CANCEL) != 0) {
     *err = "speech-dispatcher: no notifications";
     SpeechServer failed(std::move(state));
     return nullptr;
@@ -72,28 +99,30 @@ SpeechServer::~SpeechServer() {
     const std::lock_guard<std::mutex> lock(live_mutex);
     if (live_state == state_.get()) live_state = nullptr;
   }
-  spd_close(state_->connection);
+  SpeechdFunctions()->spd_close(state_->connection);
 }
 
 std::vector<std::string> SpeechServer::Voices() {
   std::vector<std::string> names;
-  SPDVoice** voices = spd_list_synthesis_voices(state_->connection);
+  SPDVoice** voices = SpeechdFunctions()->spd_list_synthesis_voices(state_->connection);
   for (SPDVoice** v = voices; v != nullptr && *v != nullptr; ++v) {
     names.emplace_back((*v)->name ? (*v)->name : "");
   }
-  if (voices != nullptr) free_spd_voices(voices);
+  if (voices != nullptr) SpeechdFunctions()->free_spd_voices(voices);
   return names;
 }
 
 bool SpeechServer::SelectVoice(const std::string& name) {
-  return spd_set_synthesis_voice(state_->connection, name.c_str()) == 0;
+  return SpeechdFunctions()->spd_set_synthesis_voice(state_->connection, name.c_str()) == 0;
 }
 
-bool SpeechServer::SetRate(int rate) { return spd_set_voice_rate(state_->connection, rate) == 0; }
+bool SpeechServer::SetRate(int rate) {
+  return SpeechdFunctions()->spd_set_voice_rate(state_->connection, rate) == 0;
+}
 
 bool SpeechServer::Say(std::string_view utf8_text) {
   const std::string text(utf8_text);
-  const int id = spd_say(state_->connection, SPD_TEXT, text.c_str());
+  const int id = SpeechdFunctions()->spd_say(state_->connection, SPD_TEXT, text.c_str());
   if (id <= 0) return false;
   long long said = state_->last_said.load();
   if (id > said) state_->last_said.store(id);
@@ -103,7 +132,7 @@ bool SpeechServer::Say(std::string_view utf8_text) {
 bool SpeechServer::Speaking() const { return state_->last_said.load() > state_->last_done.load(); }
 
 void SpeechServer::Cancel() {
-  spd_cancel(state_->connection);
+  SpeechdFunctions()->spd_cancel(state_->connection);
   // Its cancel notice may come later; what we asked for is silence now.
   long long said = state_->last_said.load();
   long long seen = state_->last_done.load();
