@@ -27,3 +27,19 @@ bool OpenSharedLibrary(const char* soname, std::initializer_list<LibrarySymbol> 
 //   OpenSharedLibrary(soname, {FLUID_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)})
 #define MORVENTA_LIBRARY_SYMBOL(name) \
   ::morventa::LibrarySymbol{#name, reinterpret_cast<void**>(&table.name)},
+// A backend's whole table: the struct `Table`, a member for each function the
+// list names, and `const Table* accessor()`, which opens the library on its
+// first call and gives the table filled, or null for ever when the library or
+// one of the functions is missing:
+//   #define FLUID_FUNCTIONS(X) X(new_fluid_settings) X(new_fluid_synth) ...
+//   MORVENTA_LIBRARY_TABLE(Fluid, FluidLibrary, FLUID_FUNCTIONS, "libfluidsynth.so.3")
+#define MORVENTA_LIBRARY_TABLE(Table, accessor, FUNCTIONS, soname)                           \
+  struct Table {                                                                             \
+    FUNCTIONS(MORVENTA_LIBRARY_POINTER)                                                      \
+  };                                                                                         \
+  const Table* accessor() {                                                                  \
+    static Table table;                                                                      \
+    static const bool loaded =                                                               \
+        ::morventa::OpenSharedLibrary(soname, {FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)});         \
+    return loaded ? &table : nullptr;                                                        \
+  }

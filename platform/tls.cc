@@ -22,18 +22,9 @@ namespace {
   X(SSL_get_verify_result) X(SSL_shutdown) X(SSL_read) X(SSL_write) X(SSL_pending)          \
   X(ERR_clear_error) X(X509_VERIFY_PARAM_set1_ip_asc) X(X509_VERIFY_PARAM_set1_host)
 
-struct OpenSsl {
-  OPENSSL_FUNCTIONS(MORVENTA_LIBRARY_POINTER)
-};
-
 // OpenSSL is loaded by the first secure link, not by every script. Without
 // it no handshake can start, and the link fails as any other would.
-const OpenSsl* OpenSslFunctions() {
-  static OpenSsl table;
-  static const bool loaded =
-      OpenSharedLibrary(MORVENTA_OPENSSL_SONAME, {OPENSSL_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)});
-  return loaded ? &table : nullptr;
-}
+MORVENTA_LIBRARY_TABLE(OpenSsl, OpenSslFunctions, OPENSSL_FUNCTIONS, MORVENTA_OPENSSL_SONAME)
 
 }  // namespace
 

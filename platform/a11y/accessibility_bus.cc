@@ -40,19 +40,10 @@ namespace {
   X(g_main_context_iteration) X(g_main_context_prepare) X(g_main_context_query)                    \
   X(g_main_context_release) X(g_object_ref) X(g_object_unref) X(g_str_has_prefix)
 
-struct AtspiLibrary {
-  ATSPI_FUNCTIONS(MORVENTA_LIBRARY_POINTER)
-};
-
 // libatspi, and GLib and D-Bus with it, is loaded by the first script that
 // watches or reads the desktop's objects, not by every script. Without it
 // there is no bus, as when the desktop has none.
-const AtspiLibrary* LoadAtspi() {
-  static AtspiLibrary table;
-  static const bool loaded =
-      OpenSharedLibrary(MORVENTA_ATSPI_SONAME, {ATSPI_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)});
-  return loaded ? &table : nullptr;
-}
+MORVENTA_LIBRARY_TABLE(AtspiLibrary, LoadAtspi, ATSPI_FUNCTIONS, MORVENTA_ATSPI_SONAME)
 
 // Only once LoadAtspi said yes: every object and connection of the library
 // comes after that.

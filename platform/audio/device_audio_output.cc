@@ -24,19 +24,10 @@ namespace {
   X(SDL_PauseAudioDevice) X(SDL_QueueAudio) X(SDL_GetQueuedAudioSize)                       \
   X(SDL_ClearQueuedAudio) X(SDL_GetAudioDeviceStatus) X(SDL_Delay)
 
-struct SdlAudio {
-  SDL_AUDIO_FUNCTIONS(MORVENTA_LIBRARY_POINTER)
-};
-
 // SDL2 is loaded by the first sound played on the device, not by scripts
 // that run silent or into a capture. Without it there is no sound system,
 // as when SDL finds none.
-const SdlAudio* SdlAudioFunctions() {
-  static SdlAudio table;
-  static const bool loaded =
-      OpenSharedLibrary(MORVENTA_SDL2_SONAME, {SDL_AUDIO_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)});
-  return loaded ? &table : nullptr;
-}
+MORVENTA_LIBRARY_TABLE(SdlAudio, SdlAudioFunctions, SDL_AUDIO_FUNCTIONS, MORVENTA_SDL2_SONAME)
 
 // Frames per device buffer: small, so that a block counted as finished is
 // heard within a few milliseconds.

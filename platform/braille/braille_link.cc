@@ -19,18 +19,9 @@ namespace {
   X(brlapi__acceptKeyRanges) X(brlapi__writeDots) X(brlapi__readKeyWithTimeout)                    \
   X(brlapi__enterTtyModeWithPath) X(brlapi__enterTtyMode) X(brlapi_error_location)
 
-struct Brlapi {
-  BRLAPI_FUNCTIONS(MORVENTA_LIBRARY_POINTER)
-};
-
 // BrlAPI is loaded when a display is first looked for, not by every script.
 // Without the library there is no display, as without BRLTTY.
-const Brlapi* BrlapiFunctions() {
-  static Brlapi table;
-  static const bool loaded =
-      OpenSharedLibrary(MORVENTA_BRLAPI_SONAME, {BRLAPI_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)});
-  return loaded ? &table : nullptr;
-}
+MORVENTA_LIBRARY_TABLE(Brlapi, BrlapiFunctions, BRLAPI_FUNCTIONS, MORVENTA_BRLAPI_SONAME)
 
 // The server reports errors of ours (a refused request, a parameter it does
 // not know) as exceptions; the library's own handler would print them and

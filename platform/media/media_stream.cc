@@ -25,18 +25,9 @@ namespace {
   X(gst_object_unref) X(gst_parse_bin_from_description) X(gst_sample_get_buffer)                   \
   X(gst_sample_get_caps) X(gst_sample_unref) X(gst_structure_get_int)
 
-struct Gstreamer {
-  GSTREAMER_FUNCTIONS(MORVENTA_LIBRARY_POINTER)
-};
-
 // GStreamer is loaded by the first file a script plays, not by every
 // script. Without it no file opens, as when GStreamer cannot start.
-const Gstreamer* GstreamerFunctions() {
-  static Gstreamer table;
-  static const bool loaded =
-      OpenSharedLibrary(MORVENTA_GSTREAMER_SONAME, {GSTREAMER_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)});
-  return loaded ? &table : nullptr;
-}
+MORVENTA_LIBRARY_TABLE(Gstreamer, GstreamerFunctions, GSTREAMER_FUNCTIONS, MORVENTA_GSTREAMER_SONAME)
 
 // Only once GstReady said yes.
 const Gstreamer& Gst() { return *GstreamerFunctions(); }

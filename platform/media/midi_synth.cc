@@ -20,19 +20,10 @@ namespace {
   X(fluid_synth_write_s16) X(fluid_synth_noteoff) X(fluid_synth_noteon) X(fluid_synth_cc) \
   X(fluid_synth_program_change) X(fluid_synth_pitch_bend) X(fluid_synth_system_reset)
 
-struct Fluid {
-  FLUID_FUNCTIONS(MORVENTA_LIBRARY_POINTER)
-};
-
 // FluidSynth and the sixty libraries it brings are loaded by the first MIDI
 // command, not by every script. Without the library MIDI is absent, as it is
 // without a sound font.
-const Fluid* FluidLibrary() {
-  static Fluid table;
-  static const bool loaded =
-      OpenSharedLibrary(MORVENTA_FLUIDSYNTH_SONAME, {FLUID_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)});
-  return loaded ? &table : nullptr;
-}
+MORVENTA_LIBRARY_TABLE(Fluid, FluidLibrary, FLUID_FUNCTIONS, MORVENTA_FLUIDSYNTH_SONAME)
 
 constexpr int kRate = 44100;
 // Rendered in steps of 10 ms, kept at most 50 ms ahead of the clock: a note

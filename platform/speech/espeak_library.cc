@@ -15,18 +15,9 @@ namespace {
   X(espeak_Initialize) X(espeak_SetSynthCallback) X(espeak_ListVoices) X(espeak_SetVoiceByName) \
   X(espeak_SetParameter) X(espeak_Synth)
 
-struct Espeak {
-  ESPEAK_FUNCTIONS(MORVENTA_LIBRARY_POINTER)
-};
-
 // espeak-ng is loaded when a script first chooses it, not by every script.
 // Null without the library; every other use follows a successful Open.
-const Espeak* EspeakFunctions() {
-  static Espeak table;
-  static const bool loaded =
-      OpenSharedLibrary(MORVENTA_ESPEAK_NG_SONAME, {ESPEAK_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)});
-  return loaded ? &table : nullptr;
-}
+MORVENTA_LIBRARY_TABLE(Espeak, EspeakFunctions, ESPEAK_FUNCTIONS, MORVENTA_ESPEAK_NG_SONAME)
 
 // Short chunks: the sink looks for a key between them, so a key silences
 // the engine within one chunk of synthesis.

@@ -16,18 +16,9 @@ namespace {
   X(spd_open2) X(spd_close) X(spd_set_notification_on) X(spd_list_synthesis_voices)                \
   X(free_spd_voices) X(spd_set_synthesis_voice) X(spd_set_voice_rate) X(spd_say) X(spd_cancel)
 
-struct Speechd {
-  SPEECHD_FUNCTIONS(MORVENTA_LIBRARY_POINTER)
-};
-
 // libspeechd (and GLib with it) is loaded when a script first chooses the
 // speech server, not by every script. Null without the library.
-const Speechd* SpeechdFunctions() {
-  static Speechd table;
-  static const bool loaded =
-      OpenSharedLibrary(MORVENTA_SPEECHD_SONAME, {SPEECHD_FUNCTIONS(MORVENTA_LIBRARY_SYMBOL)});
-  return loaded ? &table : nullptr;
-}
+MORVENTA_LIBRARY_TABLE(Speechd, SpeechdFunctions, SPEECHD_FUNCTIONS, MORVENTA_SPEECHD_SONAME)
 
 }  // namespace
 
