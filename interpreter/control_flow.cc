@@ -358,23 +358,12 @@ bool ParseCondition(std::string_view& text, CompiledCondition& c) {
   return true;
 }
 
-// A value that is a number written in digits alone, known without reading
-// any text: a constant, or a variable found already.
-inline bool QuickDigits(VariableTable& variables, const Operand& operand, int32_t& value) {
-  if (operand.kind == Operand::Kind::kText) {
-    value = operand.integer;
-    return operand.is_digits;
-  }
-  int slot;
-  return FoundSlot(variables, operand, slot) && variables.DigitsInteger(slot, value);
-}
-
 // The usual condition of a loop, two numbers written in digits alone: their
 // comparison forms compare as the numbers do, and neither text is read.
 // False when CheckCondition must answer.
 inline bool QuickCondition(VariableTable& variables, const CompiledCondition& c, bool& result) {
   int32_t a, b;
-  if (!c.numeric || !QuickDigits(variables, c.a, a) || !QuickDigits(variables, c.b, b)) return false;
+  if (!c.numeric || !QuickInteger(variables, c.a, a, true) || !QuickInteger(variables, c.b, b, true)) return false;
   result = a < b ? c.when_less : (a > b ? c.when_greater : c.when_equal);
   return true;
 }

@@ -185,15 +185,18 @@ inline bool FoundSlot(const VariableTable& variables, const Operand& variable, i
 }
 
 // OperandInteger's answer where it comes at once: a constant number, or a
-// variable found already holding a number and nothing else. False: ask
+// variable found already holding a number and nothing else; with
+// digits_only, only a number written in digits alone. False: ask
 // OperandInteger, which gives every other answer and failure.
-inline bool QuickInteger(VariableTable& variables, const Operand& operand, int32_t& result) {
+inline bool QuickInteger(VariableTable& variables, const Operand& operand, int32_t& result,
+                         bool digits_only = false) {
   if (operand.kind == Operand::Kind::kText) {
     result = operand.integer;
-    return operand.is_integer;
+    return digits_only ? operand.is_digits : operand.is_integer;
   }
   int slot;
-  return FoundSlot(variables, operand, slot) && variables.PlainInteger(slot, result);
+  if (!FoundSlot(variables, operand, slot)) return false;
+  return digits_only ? variables.DigitsInteger(slot, result) : variables.PlainInteger(slot, result);
 }
 
 // The same rules as TakeVariable and EvaluateValue, without touching a
