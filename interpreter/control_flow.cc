@@ -206,7 +206,8 @@ class RepeteArgs : public CompiledArgs {
     int found;
     int32_t counter;
     if (continuing && limit.kind == Operand::Kind::kText && limit.is_integer &&
-        FoundSlot(variables, variable, found) && variables.PlainInteger(found, counter) && counter < INT32_MAX) {
+        FoundSlot(variables, variable, found) && variables.PlainInteger(found, counter) &&
+        counter < INT32_MAX) {
       variables.SetSlotInteger(found, counter + 1);
       if (limit.integer < counter + 1) FindBlockEnd(rt, ScriptStore::Block::kRepete);
       return true;
@@ -363,7 +364,9 @@ bool ParseCondition(std::string_view& text, CompiledCondition& c) {
 // False when CheckCondition must answer.
 inline bool QuickCondition(VariableTable& variables, const CompiledCondition& c, bool& result) {
   int32_t a, b;
-  if (!c.numeric || !QuickInteger(variables, c.a, a, true) || !QuickInteger(variables, c.b, b, true)) return false;
+  if (!c.numeric || !QuickInteger(variables, c.a, a, true) ||
+      !QuickInteger(variables, c.b, b, true))
+    return false;
   result = a < b ? c.when_less : (a > b ? c.when_greater : c.when_equal);
   return true;
 }
@@ -391,7 +394,8 @@ class SeArgs : public CompiledArgs {
   std::unique_ptr<CachedLine> command;  // none: a block SE
   bool Run(Runtime& rt) const override {
     bool truth;
-    if (!QuickCondition(rt.interp.variables, condition, truth) && !CheckCondition(rt, condition, truth))
+    if (!QuickCondition(rt.interp.variables, condition, truth) &&
+        !CheckCondition(rt, condition, truth))
       return false;
     if (command) return truth ? Nested(rt, [&] { return ExecuteCachedLine(rt, *command, true); }) : true;
     if (!truth) SkipFalseBlock(rt);
@@ -404,7 +408,8 @@ class EnquantoArgs : public CompiledArgs {
   CompiledCondition condition;
   bool Run(Runtime& rt) const override {
     bool truth;
-    if (!QuickCondition(rt.interp.variables, condition, truth) && !CheckCondition(rt, condition, truth))
+    if (!QuickCondition(rt.interp.variables, condition, truth) &&
+        !CheckCondition(rt, condition, truth))
       return false;
     if (!truth) FindBlockEnd(rt, ScriptStore::Block::kEnquanto);
     return true;

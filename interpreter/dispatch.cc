@@ -73,7 +73,8 @@ std::string_view UpperWord(std::string_view word, char (&buffer)[CommandTable::k
 }
 
 // Runs a handler on its argument text.
-bool CallHandler(Runtime& rt, std::string_view word, CommandHandler handler, std::string_view args) {
+bool CallHandler(Runtime& rt, std::string_view word, CommandHandler handler,
+                 std::string_view args) {
   try {
     return handler(rt, args);
   } catch (const std::bad_alloc&) {
@@ -125,7 +126,8 @@ bool ExecuteCachedLine(Runtime& rt, const CachedLine& line, bool nested) {
   // goes on to them when the filter lets its word through (the word of such
   // a line is its keyword, in capitals), so that bounded runs try them too.
   bool ok;
-  if (!line.handler || s.debug_trace || (s.allow_command && !(line.compiled && s.allow_command(line.word)))) {
+  if (!line.handler || s.debug_trace ||
+      (s.allow_command && !(line.compiled && s.allow_command(line.word)))) {
     ok = Dispatch(rt, line.word, line.args);
   } else if (line.compiled) {
     try {

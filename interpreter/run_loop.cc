@@ -78,7 +78,8 @@ RunOutcome RunScript(Runtime& rt, const RunLimits& limits) {
       const CachedLine& line = s.lines.Line(s.script, s.current_line, rt.commands);
       if (line.skip) {
         // A comment or a label: nothing to run.
-      } else if (line.compiled && !s.debug_trace && (!s.allow_command || s.allow_command(line.word))) {
+      } else if (line.compiled && !s.debug_trace &&
+                 (!s.allow_command || s.allow_command(line.word))) {
         // The lines loops are made of, straight to what their arguments
         // were worked out to; memory running out is caught below.
         s.command_word = line.word;

@@ -606,8 +606,9 @@ bool ParseValue(std::string_view& text, Operand& out) {
   const auto integer = ToInteger(out.text);
   out.is_integer = integer.has_value();
   out.integer = integer.value_or(0);
-  out.is_digits = out.is_integer && !out.text.empty() &&
-                  std::all_of(out.text.begin(), out.text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  out.is_digits =
+      out.is_integer && !out.text.empty() &&
+      std::all_of(out.text.begin(), out.text.end(), [](char c) { return c >= '0' && c <= '9'; });
   return true;
 }
 

@@ -92,7 +92,8 @@ TEST_F(Limits, MemoryRunningOutEndsTheCommandNotTheProgram) {
 }
 
 TEST_F(Limits, MemoryRunningOutInALineOfALoopEndsThatLine) {
-  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs an unbounded address space";
+  if (kAddressSanitizer)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs an unbounded address space";
   // SEJA's arguments are worked out once: the line runs without the text's
   // way, and still fails alone. 32 MiB copied fifteen times do not fit in 400 MB.
   std::string script = "seja t \"a\"\nrepete i 25\n  concatena t t\nfim repete\n";

@@ -162,8 +162,9 @@ TEST(TranslatorTest, TheFirstStartMakesTheWorkingFolderAndIntroducesItself) {
 // A low-vision user reads the menu on the screen: every item whole.
 TEST(TranslatorTest, TheJobMenuShowsEveryItemWhole) {
   Translator t;
-  ASSERT_TRUE(t.Said("Selecione o idioma de origem:") && t.Type("<Enter>", "Selecione idioma de destino:") &&
-              t.Type("<Enter>", "De ") && t.Said("Escolha uma opção:"))
+  ASSERT_TRUE(t.Said("Selecione o idioma de origem:") &&
+              t.Type("<Enter>", "Selecione idioma de destino:") && t.Type("<Enter>", "De ") &&
+              t.Said("Escolha uma opção:"))
       << t.Dump();
   ASSERT_TRUE(t.s().WaitUntil([](const VtScreen& v) {
     return v.Row(3).rfind("Traduzir da área de transferência", 0) == 0;
