@@ -121,6 +121,19 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC))
     throw std::runtime_error("pipe");
+  // The keys are all there before the program starts, as keys typed ahead
+  // are, whatever the machine's load: what a script says while keys wait
+  // (a key cuts speech short) must not depend on how fast it starts. What
+  // the pipe cannot hold goes in below, as the program reads.
+  size_t written = 0;
+  const int flags = fcntl(in_pipe[1], F_GETFL);
+  fcntl(in_pipe[1], F_SETFL, flags | O_NONBLOCK);
+  while (written < input.size()) {
+    const ssize_t n = write(in_pipe[1], input.data() + written, input.size() - written);
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  fcntl(in_pipe[1], F_SETFL, flags);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(in_pipe[0], 0);
@@ -133,9 +146,8 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
   close(err_pipe[1]);
   signal(SIGPIPE, SIG_IGN);
   ProgramResult result;
-  size_t written = 0;
   int in_fd = in_pipe[1];
-  if (input.empty()) {
+  if (written == input.size()) {
     close(in_fd);
     in_fd = -1;
   }
