@@ -19,6 +19,10 @@ class ConsoleLink {
 
   // True when a key waits in the queue; pumps once without waiting.
   virtual bool KeyPending() = 0;
+  // True when Escape is among the keys waiting, which stay there for the
+  // program to read; pumps once without waiting. Lets a long wait below the
+  // console give up when the user asks to.
+  virtual bool EscapePending() = 0;
   // The next key byte, waiting for one as long as it takes.
   virtual uint8_t TakeKey() = 0;
   // Passes the time pumping, so the console stays alive.

@@ -404,6 +404,11 @@ bool ConsoleWindow::KeyPending() {
   return !queue_.empty();
 }
 
+bool ConsoleWindow::EscapePending() {
+  Pump(0);
+  return queue_.HoldsEscape();
+}
+
 uint8_t ConsoleWindow::TakeKey() {
   EnsureConsole();
   if (queue_.empty()) {

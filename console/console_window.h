@@ -77,6 +77,7 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
 
   // Keys.
   bool KeyPending() override;
+  bool EscapePending() override;
   uint8_t TakeKey() override;
   // Modifiers held when the byte last returned by TakeKey was typed.
   Modifiers LastKeyModifiers() const { return last_key_mods_; }

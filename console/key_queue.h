@@ -35,6 +35,18 @@ class KeyQueue {
     return true;
   }
   uint8_t Front() const { return bytes_[head_]; }
+  // Whether a byte 27 waits that is Escape itself, not the code after a 0.
+  bool HoldsEscape() const {
+    for (size_t k = 0; k < count_; ++k) {
+      const uint8_t byte = bytes_[(head_ + k) % kCapacity];
+      if (byte == 0) {
+        ++k;
+      } else if (byte == 27) {
+        return true;
+      }
+    }
+    return false;
+  }
   // Removes the first byte; the caller has checked that there is one.
   uint8_t Pop(Modifiers* mods = nullptr) {
     const uint8_t b = bytes_[head_];

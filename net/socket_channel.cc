@@ -50,14 +50,29 @@ int WaitStep(ConsoleLink& console, int fd, short events) {
 // requests for about two minutes, with the user hearing nothing.
 constexpr int kConnectSeconds = 30;
 
+// Escape typed while a connection is being made gives it up, and stays for
+// the script to read; one typed before the attempt began is the script's
+// alone and gives nothing up.
+class EscapeWatch {
+ public:
+  explicit EscapeWatch(ConsoleLink& console) : console_(console), before_(console.EscapePending()) {}
+  bool Pressed() { return !before_ && console_.EscapePending(); }
+
+ private:
+  ConsoleLink& console_;
+  const bool before_;
+};
+
 // connect(2) on a non-blocking socket, waited for in steps; timed_out says
 // whether it failed because nobody answered in time.
-bool ConnectWaiting(ConsoleLink& console, int fd, const sockaddr_in& remote, bool& timed_out) {
+bool ConnectWaiting(ConsoleLink& console, int fd, const sockaddr_in& remote, EscapeWatch& escape,
+                    bool& timed_out) {
   timed_out = false;
   if (connect(fd, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) == 0) return true;
   if (errno != EINPROGRESS && errno != EINTR) return false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectSeconds);
   for (int ready = 0; ready <= 0;) {
+    if (escape.Pressed()) return false;
     if (std::chrono::steady_clock::now() >= deadline) {
       timed_out = true;
       return false;
@@ -95,11 +110,11 @@ constexpr int kHandshakeSeconds = 30;
 // never answers, or drips its answer a byte at a time, cannot hold the
 // program, and the console stays alive meanwhile.
 std::unique_ptr<TlsLink> Handshake(ConsoleLink& console, int fd, const std::string& host,
-                                   bool verify, TlsLink::Failure* why) {
+                                   bool verify, EscapeWatch& escape, TlsLink::Failure* why) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kHandshakeSeconds);
   const auto wait = [&](short events) {
     WaitStep(console, fd, events);
-    return std::chrono::steady_clock::now() < deadline;
+    return std::chrono::steady_clock::now() < deadline && !escape.Pressed();
   };
   return TlsLink::Start(fd, host, verify, wait, why);
 }
@@ -149,7 +164,8 @@ std::optional<uint32_t> ResolveHost(const std::string& host) {
   return address.s_addr;
 }
 
-std::optional<uint32_t> ResolveHostWaiting(ConsoleLink& console, const std::string& host) {
+std::optional<uint32_t> ResolveHostWaiting(ConsoleLink& console, const std::string& host,
+                                           const std::function<bool()>& give_up) {
   if (host.empty() || IsDigit(static_cast<unsigned char>(host[0]))) return ResolveHost(host);
   // The resolver cannot be interrupted and may wait a minute and more on a
   // name server that never answers, so the name is looked up on a thread of
@@ -176,6 +192,7 @@ std::optional<uint32_t> ResolveHostWaiting(ConsoleLink& console, const std::stri
     return ResolveHost(host);
   }
   while (WaitStep(console, lookup->done.get(), POLLIN) <= 0) {
+    if (give_up && give_up()) return std::nullopt;
   }
   const std::lock_guard lock(lookup->mutex);
   return lookup->address;
@@ -402,8 +419,13 @@ std::unique_ptr<SocketConnection> Connect(ConsoleLink& console, const Config& co
   local.sin_family = AF_INET;
   if (bind(s.fd(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return nullptr;
   const auto [target_host, target_port] = ConnectTarget(config.ConnectTo(), host, port);
-  const auto address = ResolveHostWaiting(console, target_host);
-  if (!address) return nullptr;
+  EscapeWatch escape(console);
+  const auto cancelled = [&] {
+    if (reason) *reason = Ansi("Conexão interrompida com escape");
+    return nullptr;
+  };
+  const auto address = ResolveHostWaiting(console, target_host, [&] { return escape.Pressed(); });
+  if (!address) return escape.Pressed() ? cancelled() : nullptr;
   sockaddr_in remote{};
   remote.sin_family = AF_INET;
   remote.sin_port = htons(target_port);
@@ -412,7 +434,8 @@ std::unique_ptr<SocketConnection> Connect(ConsoleLink& console, const Config& co
   // connection made reads and writes blocking, with waits of its own.
   const int flags = fcntl(s.fd(), F_GETFL);
   if (flags < 0 || fcntl(s.fd(), F_SETFL, flags | O_NONBLOCK) != 0) return nullptr;
-  if (bool timed_out; !ConnectWaiting(console, s.fd(), remote, timed_out)) {
+  if (bool timed_out; !ConnectWaiting(console, s.fd(), remote, escape, timed_out)) {
+    if (escape.Pressed()) return cancelled();
     if (timed_out && reason) *reason = Ansi("O servidor não aceitou a conexão a tempo");
     return nullptr;
   }
@@ -423,8 +446,9 @@ std::unique_ptr<SocketConnection> Connect(ConsoleLink& console, const Config& co
     // The server is asked for, and checked against, the name the script
     // gave, wherever the configuration sent the connection.
     TlsLink::Failure why = TlsLink::Failure::kNone;
-    link = Handshake(console, s.fd(), AnsiToUtf8(host), config.VerifyCertificates(), &why);
+    link = Handshake(console, s.fd(), AnsiToUtf8(host), config.VerifyCertificates(), escape, &why);
     if (!link) {
+      if (escape.Pressed()) return cancelled();
       if (reason) *reason = HandshakeFailureText(why);
       return nullptr;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,8 +62,9 @@ class Socket {
 // digit is taken as a dotted address and never looked up by name.
 std::optional<uint32_t> ResolveHost(const std::string& host);
 // The same, the console alive and a signal to end the program acted on
-// while a name is looked up.
-std::optional<uint32_t> ResolveHostWaiting(ConsoleLink& console, const std::string& host);
+// while a name is looked up; none as soon as give_up says so.
+std::optional<uint32_t> ResolveHostWaiting(ConsoleLink& console, const std::string& host,
+                                           const std::function<bool()>& give_up = {});
 
 // Where the configuration sends connections for host:port (CONECTA_EM);
 // host and port themselves when no entry names them.

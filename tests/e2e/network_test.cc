@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +20,7 @@
 #include <memory>
 
 #include "tests/doubles/test_servers.h"
+#include "tests/support/plain_session.h"
 #include "tests/support/run_program.h"
 
 namespace morventa::testing {
@@ -302,30 +305,82 @@ TEST_F(Network, AFailedSecureConnectionSaysWhy) {
 }
 
 // A host that never answers (down, or behind a firewall that drops what it
-// is sent) is given up after 30 seconds, and the user is told why, not left
-// waiting the two minutes the kernel would try. A listening socket whose
-// queue is full is such a host: the kernel drops every new request to it.
+// is sent): a listening socket whose queue is full, since the kernel drops
+// every new request to it.
+class SilentHost {
+ public:
+  SilentHost() : listener_(socket(AF_INET, SOCK_STREAM, 0)), filler_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    const bool ok = listener_ >= 0 && filler_ >= 0 &&
+                    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                    listen(listener_, 0) == 0 &&
+                    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+                    connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    port_ = ok ? ntohs(address.sin_port) : 0;
+  }
+  ~SilentHost() {
+    close(filler_);
+    close(listener_);
+  }
+  int port() const { return port_; }
+  // Waits until a program's request to connect is on its way here, as the
+  // kernel's table of connections shows it (state 02, SYN_SENT).
+  bool WaitForAttempt() const {
+    char remote[32];
+    std::snprintf(remote, sizeof remote, "0100007F:%04X", port_);
+    for (int tries = 0; tries < 500; ++tries) {
+      std::istringstream table(ReadFile("/proc/net/tcp"));
+      std::string line;
+      while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, far, state;
+        if (fields >> slot >> local >> far >> state && far == remote && state == "02") return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+ private:
+  int listener_, filler_, port_;
+};
+
+// Given up after 30 seconds, and the user told why, not left waiting the two
+// minutes the kernel would try.
 TEST_F(Network, AHostThatNeverAnswersIsGivenUpAndTheUserToldWhy) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  const int filler = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  ASSERT_GE(filler, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 0), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  const std::string port = std::to_string(ntohs(address.sin_port));
-  const auto r = Run("conecta #1 \"127.0.0.1\" \"" + port + "\"\n");
+  const SilentHost host;
+  ASSERT_NE(host.port(), 0);
+  const auto r = Run("conecta #1 \"127.0.0.1\" \"" + std::to_string(host.port()) + "\"\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.substr(0, r.out.find('\n', r.out.find('\n') + 1) + 1),
             "Erro de conexao\nO servidor não aceitou a conexão a tempo\n")
       << r.out << r.err;
-  close(filler);
-  close(listener);
+}
+
+// Escape typed while the connection is being made gives it up, says so, and
+// stays for the script to read.
+TEST_F(Network, EscapeGivesUpAConnectionBeingMade) {
+  const SilentHost host;
+  ASSERT_NE(host.port(), 0);
+  const std::string address = "\"127.0.0.1\" \"" + std::to_string(host.port()) + "\"";
+  WriteFile(home_ + "/rede.q", "escreve \"conectando\"\nconecta #1 " + address +
+                                   " &\ncheca c\nle mudo t &\nescreve \"checa \" c \" tecla \" t\n"
+                                   "escreve \"de novo\"\nconecta #1 " + address + "\n");
+  PlainSession s({QUINTERA_BINARY, home_ + "/rede.q"},
+                 {{"MORVENTA_CONSOLE", "plain"}, {"MORVENTA_AUDIO", "null"}, {"HOME", home_},
+                  {"XDG_CONFIG_HOME", home_ + "/config"}},
+                 home_);
+  ASSERT_TRUE(s.WaitForOutput("conectando\n") && host.WaitForAttempt()) << s.output();
+  s.Send(KeyBytes("<Esc>"));
+  ASSERT_TRUE(s.WaitForOutput("checa 1 tecla #27\n")) << s.output();
+  ASSERT_TRUE(s.WaitForOutput("de novo\n") && host.WaitForAttempt()) << s.output();
+  s.Send(KeyBytes("<Esc>"));
+  ASSERT_TRUE(s.WaitForOutput("Erro de conexao\nConexão interrompida com escape\n")) << s.output();
+  s.Send(KeyBytes("<Enter>"));
+  EXPECT_EQ(s.WaitExit(), 1) << s.output();
 }
 
 // A TLS server that greets every client with its number and then echoes
