@@ -47,10 +47,11 @@ class VariableTable {
     if (known_[slot - kFirstSlot].text_behind) WriteDigits(slot);
     return slots_[slot - kFirstSlot];
   }
-  // The slot's text as a number (CounterInteger). The number last read or
-  // written is kept beside the exact text it came from, and used only while
-  // the slot still holds that very text: the text stays the one truth, and
-  // whatever changes it through Slot needs to know nothing of this.
+  // The slot's text as a number (CounterInteger). A number read from the
+  // text is kept beside the exact text it came from and used only while the
+  // slot still holds that very text, so whatever changes the text through
+  // Slot needs to know nothing of it; a number set by SetSlotInteger is the
+  // slot's value until Slot writes its digits.
   std::optional<int32_t> SlotInteger(int slot) {
     int32_t value;
     if (PlainInteger(slot, value)) return value;

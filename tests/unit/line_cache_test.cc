@@ -88,9 +88,9 @@ TEST(LineCache, LoopsRunPassAfterPassAsWritten) {
   for (const auto& c : cases) ExpectRuns(c);
 }
 
-// A counter's number is kept beside its text while SOMA and REPETE step it;
-// every other command that changes the text, to digits of the same length
-// too, must be seen by the next SOMA or REPETE.
+// SOMA and REPETE keep a counter as a number and write its digits when the
+// text is read; every other command that changes the text, to digits of the
+// same length too, must be seen by the next SOMA or REPETE.
 TEST(LineCache, CountersFollowTheirTextWhateverChangesIt) {
   const LoopCase cases[] = {
       {"SEJA puts other digits of the same length under a counter",
