@@ -11,6 +11,7 @@ const CommandTable& LanguageCommands() {
       FileCommands(),    ByteCommands(),    EncodingCommands(), NetworkCommands(),
       ProgramCommands(),
       WindowCommands(),  MediaCommands(), AccessibilityCommands(), SensorCommands(),
+      TranslationCommands(),
   };
   return table;
 }

@@ -74,6 +74,7 @@ ProgramEnvironment ProgramEnvironment::FromProcess() {
   env.config_home = Variable("XDG_CONFIG_HOME");
   env.search_path = Variable("PATH");
   env.window_id = Variable("WINDOWID");
+  env.apertium_data = Variable("APERTIUM_DATADIR");
   return env;
 }
 
@@ -131,6 +132,8 @@ RuntimeOptions RuntimeOptionsFor(const ProgramEnvironment& env,
   options.sound_font = GeneralMidiFont();
   options.midi_audio = [audio = env.audio] { return MakeAudioOutput(audio, "notas"); };
   options.search_path = env.search_path;
+  if (!env.apertium_data.empty()) options.local_translator.data_dir = env.apertium_data;
+  options.local_translator.search_path = env.search_path;
   // Any other value speaks: a mistyped one must not leave the user in silence.
   options.voice_off = env.voice == "off";
   options.ending_signalled = EndingSignalled;

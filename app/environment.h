@@ -21,6 +21,7 @@ struct ProgramEnvironment {
   std::string config_home; // XDG_CONFIG_HOME
   std::string search_path; // PATH, where the clipboard's tools are looked for
   std::string window_id;   // WINDOWID: the terminal's X window, where the terminal names it
+  std::string apertium_data; // APERTIUM_DATADIR: the local translator's data, as for its own command
 
   static ProgramEnvironment FromProcess();
 };

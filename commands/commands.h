@@ -25,6 +25,7 @@ std::span<const Command> WindowCommands();    // window_commands.cc: JANELA, DIG
 std::span<const Command> MediaCommands();     // media_commands.cc: MIDI, TOCA, MCI, ALARME ...
 std::span<const Command> AccessibilityCommands();  // accessibility_commands.cc: MSAA
 std::span<const Command> SensorCommands();    // sensor_commands.cc: SENSOR
+std::span<const Command> TranslationCommands();  // translation_commands.cc: TRADUZ
 
 // encoding_commands.cc: the in-place conversions. The argument's value,
 // converted, goes back into the argument, which must therefore be a variable.

@@ -35,7 +35,8 @@ Runtime::Runtime(RuntimeOptions options)
       accessibility(console),
       sensor(options.parallel_port
                  ? std::move(options.parallel_port)
-                 : SensorKeypad::PortOpener([] { return OpenParallelPort(kParallelPortDevice); })) {}
+                 : SensorKeypad::PortOpener([] { return OpenParallelPort(kParallelPortDevice); })),
+      translation(console, std::move(options.local_translator)) {}
 
 std::string Runtime::HostPath(std::string_view ansi_name) const {
   return morventa::HostPath(ansi_name, config.locations().home_dir);

@@ -21,6 +21,7 @@
 #include "system/byte_file.h"
 #include "system/channels.h"
 #include "system/files.h"
+#include "system/local_translation.h"
 #include "system/media_control.h"
 #include "system/programs.h"
 #include "system/sensor_keypad.h"
@@ -50,6 +51,8 @@ struct RuntimeOptions : SpeakingConsoleOptions {
   MediaControl::OutputFactory midi_audio;
   // The parallel port SENSOR scans; the first port's device when unset.
   SensorKeypad::PortOpener parallel_port;
+  // Where TRADUZ finds the engine that translates on this machine.
+  LocalTranslatorSettings local_translator;
 };
 
 class Runtime : public SpeakingConsole {
@@ -88,6 +91,8 @@ class Runtime : public SpeakingConsole {
   // Other programs' focus and objects (MSAA), and the keypad (SENSOR).
   Accessibility accessibility;
   SensorKeypad sensor;
+  // Texts translated on this machine (TRADUZ).
+  LocalTranslation translation;
 
   // A file or directory name from the script as the system wants it.
   std::string HostPath(std::string_view ansi_name) const;

@@ -195,6 +195,12 @@ int Process::Start(const std::vector<std::string>& argv, const ProcessOptions& o
     if (streams[stream] == ChildStream::kPipe) {
       error = pipes.Open(stream);
       if (error == 0) error = posix_spawn_file_actions_adddup2(actions.get(), pipes.child[stream], stream);
+    } else if (streams[stream] == ChildStream::kDescriptor) {
+      const int given = stream == 0 ? options.input_descriptor : options.output_descriptor;
+      // Above the standard three, or putting one stream in place could
+      // overwrite the descriptor another one is to take.
+      if (given <= 2 || stream == 2) return EBADF;
+      error = posix_spawn_file_actions_adddup2(actions.get(), given, stream);
     } else {
       error = posix_spawn_file_actions_addopen(actions.get(), stream, "/dev/null",
                                                stream == 0 ? O_RDONLY : O_WRONLY, 0);
@@ -350,6 +356,69 @@ void Process::Release() {
     // No thread to be had: it stays a zombie once it ends, until we do.
   }
   pid_ = -1;
+}
+
+int Pipeline::Start(const std::vector<std::vector<std::string>>& stages) {
+  Kill();
+  if (stages.empty()) return ENOENT;
+  // The read end of the pipe the stage now starting takes as its input.
+  int carried = -1;
+  const auto close_carried = [&carried] { CloseFd(carried); };
+  for (size_t i = 0; i < stages.size(); ++i) {
+    const bool last = i + 1 == stages.size();
+    int ends[2] = {-1, -1};
+    if (!last && pipe2(ends, O_CLOEXEC) != 0) {
+      const int error = errno;
+      close_carried();
+      Kill();
+      return error;
+    }
+    ProcessOptions options;
+    options.input = i == 0 ? ChildStream::kPipe : ChildStream::kDescriptor;
+    options.input_descriptor = carried;
+    options.output = last ? ChildStream::kPipe : ChildStream::kDescriptor;
+    options.output_descriptor = ends[1];
+    Process process;
+    const int error = process.Start(stages[i], options);
+    close_carried();
+    CloseFd(ends[1]);
+    carried = ends[0];
+    if (error != 0) {
+      close_carried();
+      Kill();
+      return error;
+    }
+    stages_.push_back(std::move(process));
+  }
+  return 0;
+}
+
+ssize_t Pipeline::WriteInput(std::string_view data) {
+  if (stages_.empty()) {
+    errno = EPIPE;
+    return -1;
+  }
+  return stages_.front().WriteInput(data);
+}
+
+ssize_t Pipeline::ReadOutput(char* buffer, size_t size) {
+  if (stages_.empty()) return 0;
+  return stages_.back().ReadOutput(buffer, size);
+}
+
+void Pipeline::Kill() {
+  // Each one at once, so that none waits on a neighbour being collected.
+  for (Process& stage : stages_) {
+    if (stage.running()) kill(stage.pid(), SIGKILL);
+  }
+  for (Process& stage : stages_) stage.Kill();
+  stages_.clear();
+}
+
+std::vector<pid_t> Pipeline::pids() const {
+  std::vector<pid_t> pids;
+  for (const Process& stage : stages_) pids.push_back(stage.pid());
+  return pids;
 }
 
 std::string FindProgram(std::string_view program, std::string_view search_path) {

@@ -23,8 +23,9 @@ namespace morventa {
 // When a wait gives up; none waits for as long as it takes.
 using Deadline = std::optional<std::chrono::steady_clock::time_point>;
 
-// Where one of a child's standard streams goes.
-enum class ChildStream { kNull, kPipe };
+// Where one of a child's standard streams goes: nowhere, a pipe of ours, or
+// a descriptor given (the end of a pipe between two children, say).
+enum class ChildStream { kNull, kPipe, kDescriptor };
 
 struct ProcessOptions {
   ChildStream input = ChildStream::kNull;
@@ -33,6 +34,10 @@ struct ProcessOptions {
   // A session of its own, without our terminal: the terminal's signals and
   // our end do not reach it, and it is left running when its Process goes.
   bool detached = false;
+  // With kDescriptor: what the child's input and output are put on. They
+  // stay ours, open, for the caller to close.
+  int input_descriptor = -1;
+  int output_descriptor = -1;
 };
 
 // Owns one child. A child still running when its Process goes is ended and
@@ -109,6 +114,35 @@ class Process {
   int errors_ = -1;
   bool detached_ = false;
   int status_ = -1;
+};
+
+// Programs joined each one's output to the next one's input, as a shell's
+// "a | b | c" would join them, with no shell: our pipe feeds the first, the
+// last one's output comes to a pipe of ours, and error output goes nowhere.
+// The programs live as long as the Pipeline, which ends them all when it
+// goes.
+class Pipeline {
+ public:
+  // Starts every stage (argv each, UTF-8, found as Process::Start finds
+  // them): 0, or the errno why one could not start, and then none runs.
+  int Start(const std::vector<std::vector<std::string>>& stages);
+
+  // As Process's: what the first one's input takes now, what the last one's
+  // output holds now, without waiting.
+  ssize_t WriteInput(std::string_view data);
+  ssize_t ReadOutput(char* buffer, size_t size);
+  int input_descriptor() const { return stages_.empty() ? -1 : stages_.front().input_descriptor(); }
+  int output_descriptor() const { return stages_.empty() ? -1 : stages_.back().output_descriptor(); }
+
+  // Ends every stage at once (SIGKILL) and collects them.
+  void Kill();
+  // Started and not yet killed.
+  bool running() const { return !stages_.empty(); }
+  // The stages' processes, first to last (for tests: to stop or end one).
+  std::vector<pid_t> pids() const;
+
+ private:
+  std::vector<Process> stages_;
 };
 
 // The file a program name leads to on a search path ("dir:dir:...", an empty

@@ -261,6 +261,8 @@ int Config::ProgramReturnWaitMs() const {
   return NumberIn(ReadSetting("ORBELA", "TEMPOESPERAPROGVOLTAR"), 0, 1000, 1000);
 }
 
+bool Config::TranslatesLocally() const { return EqualsUpper(Trim(ReadSetting("TRADUTOR", "SERVICO")), "LOCAL"); }
+
 int Config::SpeedLevel() const { return NumberIn(ReadSetting("TRADUTOR", "VELOCIDADE"), 1, 5, 3); }
 
 bool Config::ReadLegacyFlag() const { return IsYes(ReadSetting("ORBELA", "LEGADO")); }

@@ -75,6 +75,9 @@ class Config {
   std::string ConnectTo() const;
   int ProgramReturnWaitMs() const;     // ORBELA TEMPOESPERAPROGVOLTAR
   int SpeedLevel() const;              // TRADUTOR VELOCIDADE
+  // TRADUTOR SERVICO: "LOCAL" (any case) translates on this machine; absent
+  // or anything else, the web service.
+  bool TranslatesLocally() const;
   bool ReadLegacyFlag() const;         // ORBELA LEGADO
   VideoSettings ReadVideo() const;
   LowVisionSettings ReadLowVision() const;
