@@ -415,6 +415,11 @@ void Pipeline::Kill() {
   stages_.clear();
 }
 
+bool Pipeline::StageEnded() {
+  const auto now = std::chrono::steady_clock::now();
+  return std::any_of(stages_.begin(), stages_.end(), [now](Process& stage) { return stage.Wait(now); });
+}
+
 std::vector<pid_t> Pipeline::pids() const {
   std::vector<pid_t> pids;
   for (const Process& stage : stages_) pids.push_back(stage.pid());

@@ -131,6 +131,10 @@ class Pipeline {
   // output holds now, without waiting.
   ssize_t WriteInput(std::string_view data);
   ssize_t ReadOutput(char* buffer, size_t size);
+  // Ends the first one's input; the end passes down as each one ends.
+  void CloseInput() {
+    if (!stages_.empty()) stages_.front().CloseInput();
+  }
   int input_descriptor() const { return stages_.empty() ? -1 : stages_.front().input_descriptor(); }
   int output_descriptor() const { return stages_.empty() ? -1 : stages_.back().output_descriptor(); }
 
@@ -138,6 +142,9 @@ class Pipeline {
   void Kill();
   // Started and not yet killed.
   bool running() const { return !stages_.empty(); }
+  // Whether a stage has ended (looks without waiting). Whatever the stages
+  // after it said since may be only what they say at the end of their input.
+  bool StageEnded();
   // The stages' processes, first to last (for tests: to stop or end one).
   std::vector<pid_t> pids() const;
 

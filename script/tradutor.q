@@ -4,7 +4,9 @@
 * traduzir frases digitadas, traduzir um arquivo de texto para a pasta
 * "arquivos traduzidos" ou traduzir o texto da área de transferência.
 * Cada pedido é um GET de "/m" no serviço de tradução, por TLS; a tradução
-* vem no elemento marcado com "result-container".
+* vem no elemento marcado com "result-container". Com [TRADUTOR]
+* SERVICO=LOCAL no Orbela.ini, o tradutor deste computador (TRADUZ) traduz
+* no lugar do serviço, e nada é enviado a lugar nenhum.
 *
 * Canais: #1 a conexão com o serviço; #2 o arquivo temporário;
 * #3 o arquivo de origem e, depois, o arquivo traduzido.
@@ -22,8 +24,12 @@ se $primeiravez = 1 chama @apresenta
 *---------------------------------------------------------------------------
 @inicia
 escreve "Escolha as opções de tradução ou tecle escape para sair."
+* Lido a cada volta: uma mudança no Orbela.ini vale na próxima tradução.
+traduz servico $servico
 chama @selecionalinguaorigem
 chama @selecionalinguadestino
+se $servico == "LOCAL" chama @preparalocal
+se $servico == "LOCAL" se $falhou = 1 desvia @inicia
 chama @escolheroquetraduzir
 
 se $numeroopcao = 1
@@ -158,8 +164,10 @@ retorna
 escreve
 escreve "Digite o texto a traduzir:"
 le $textoatraduzir
-ansiparautf8 $textoatraduzir
-http $textoatraduzir
+* O serviço da web recebe o texto em UTF-8, codificado para a URL; o
+* tradutor local, como está.
+se $servico <> "LOCAL" ansiparautf8 $textoatraduzir
+se $servico <> "LOCAL" http $textoatraduzir
 retorna
 
 @mostraresultado
@@ -189,10 +197,13 @@ se t >= 5000 escreve "Pode ser que o resultado saia incompleto, devido ao tamanh
 se t >= 5000 escreve "Havendo problemas, refaça a tradução usando a opção de traduzir arquivos."
 seja $quebra $lf
 se $textoatraduzir *=* $enter seja $quebra $enter
+* O tradutor local recebe as quebras como vieram.
+se $servico == "LOCAL" desvia @clipboardpronto
 substitui $textoatraduzir $enter "%0D"
 substitui $textoatraduzir $lf "%0D"
 ansiparautf8 $textoatraduzir
 http $textoatraduzir
+@clipboardpronto
 chama @traduzconteudo
 se $falhou = 0 chama @processaresultado
 se $falhou = 1 retorna
@@ -247,7 +258,12 @@ fecha #3
 dir troca $dirambiente
 
 seja $novalinha "%0D"
+seja $espaco "%20"
 seja $enter crlf
+* O tradutor local recebe as linhas como estão, com quebras e espaços de
+* verdade.
+se $servico == "LOCAL" seja $novalinha $enter
+se $servico == "LOCAL" seja $espaco " "
 seja $linhasenviadas 0
 seja $indicaprogresso 1
 seja $diferenca 0
@@ -306,8 +322,8 @@ enquanto $acabouarquivo = 0
   soma $linhasenviadas 1
   seja t tamanho l
   copia z l t t
-  ansiparautf8 l
-  http l
+  se $servico <> "LOCAL" ansiparautf8 l
+  se $servico <> "LOCAL" http l
   seja $tamlinhalocal tamanho l
   seja $tamlinhasaenviar tamanho $textoatraduzir
   seja $tamaposjuntar ($tamlinhalocal+$tamlinhasaenviar+3)
@@ -358,7 +374,7 @@ retorna
 * Separador antes da linha: quebra de linha depois de fim de frase ou de
 * linha vazia, espaço quando a linha continua a frase.
 @fimdelinha
-seja $separador "%20"
+seja $separador $espaco
 se z == "" seja $separador $novalinha
 se ".:?!,;)]}" *=* z seja $separador $novalinha
 concatena $textoatraduzir $separador
@@ -430,6 +446,7 @@ retorna
 *---------------------------------------------------------------------------
 @traduzconteudo
 seja $falhou 0
+se $servico == "LOCAL" desvia @traduzlocal
 seja $tentativas 0
 internet inicia
 seja $metodo "GET "
@@ -481,6 +498,8 @@ retorna
 * tradução. Toda quebra de linha da tradução (CR, LF, CR LF, <br> ou a
 * própria marca %0D) volta como a marca %0D, que cada tarefa converte.
 @processaresultado
+* O tradutor local já deixou a tradução em $resultado.
+se $servico == "LOCAL" retorna
 chama @esperalinha
 se $falhou = 1 retorna
 enquanto não $linha *=* """result-container"""
@@ -567,15 +586,60 @@ se $numeroopcao = 2 desvia @teclanaesperaarquivo
 seja t ""
 le mudo t &
 se t <> "#27" retorna
-fecha #1
+chama @encerrapedido
 seja $falhou 1
 escreve "Tradução cancelada."
 retorna
 @teclanaesperaarquivo
 chama @monitorateclado
 se $abandonartraducao <> "s" retorna
-fecha #1
+chama @encerrapedido
 seja $falhou 1
+retorna
+
+@encerrapedido
+se $servico == "LOCAL" traduz cancela
+se $servico <> "LOCAL" fecha #1
+retorna
+
+*---------------------------------------------------------------------------
+* O tradutor local (SERVICO=LOCAL). O par de idiomas é conferido depois dos
+* menus, e os seus programas começam a carregar os dicionários já aí. O
+* pedido espera em passos, como o do serviço, e as teclas valem como lá.
+* As quebras de linha voltam como a marca %0D, que cada tarefa converte.
+*---------------------------------------------------------------------------
+@preparalocal
+seja $falhou 0
+traduz prepara $io $id $pacotes
+checa c
+se c = 0 retorna
+seja $falhou 1
+se c = 1 escreve "O tradutor local não traduz de " $textoio " para " $textoid "."
+se c = 1 retorna
+escreve "O tradutor local não traduz de " $textoio " para " $textoid " neste computador."
+escreve "Instale os pacotes do Debian: " $pacotes
+retorna
+
+@traduzlocal
+traduz pede $io $id $textoatraduzir
+@esperalocal
+traduz observa d 100
+se d = 1 desvia @recebelocal
+se d > 1 desvia @falhalocal
+observa teclado k
+se k = 1 chama @teclanaespera
+se $falhou = 1 retorna
+desvia @esperalocal
+@recebelocal
+traduz recebe $resultado
+seja $crlf crlf
+substitui $resultado $crlf "%0D"
+retorna
+@falhalocal
+seja $falhou 1
+seja $resultado ""
+se d = 2 escreve "O tradutor local parou antes de terminar a tradução."
+se d = 3 escreve "O tradutor local ficou 30 segundos sem responder."
 retorna
 
 *---------------------------------------------------------------------------

@@ -334,6 +334,12 @@ bool LocalTranslator::Advance() {
       const size_t nul = pipeline ? got.find('\0') : std::string_view::npos;
       output_.append(got.substr(0, nul));
       finished = nul != std::string_view::npos;
+      // A program that ends flushes what it holds, NUL and all, as if the
+      // text were over: an answer is only whole while every one still runs.
+      if (finished && pipeline->StageEnded()) {
+        Fail(State::kEnded);
+        return true;
+      }
     }
     if (finished) {
       input_ = std::move(output_);

@@ -31,6 +31,7 @@ class PtySession {
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
+  pid_t pid() const { return pid_; }
   const VtScreen& screen() const { return screen_; }
   // Everything the program wrote so far, as raw bytes.
   const std::string& output() const { return output_; }

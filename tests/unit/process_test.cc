@@ -19,6 +19,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/run_program.h"
@@ -367,6 +368,69 @@ TEST(ProcessSearchPath, TakesTheFirstExecutableFileOnTheSearchPath) {
     EXPECT_EQ(FindProgram(c.program, c.search_path), c.found) << c.program << " on " << c.search_path;
   }
   std::filesystem::remove_all(dir);
+}
+
+TEST(ProcessPipeline, EachStagesOutputIsTheNextOnesInput) {
+  Pipeline pipeline;
+  ASSERT_EQ(pipeline.Start({{"tr", "a-z", "A-Z"}, {"rev"}, {"sed", "s/^/> /"}}), 0);
+  ASSERT_EQ(pipeline.pids().size(), 3u);
+  const std::string input = "abc def\nxyz\n";
+  ASSERT_EQ(pipeline.WriteInput(input), static_cast<ssize_t>(input.size()));
+  // rev answers only at the end of its input: what comes out shows that
+  // the end passed down the joins too.
+  pipeline.CloseInput();
+  std::string out;
+  char buffer[256];
+  const auto deadline = Clock::now() + kGenerous;
+  for (;;) {
+    pollfd ready{pipeline.output_descriptor(), POLLIN, 0};
+    ASSERT_GE(poll(&ready, 1, 100), 0);
+    const ssize_t n = pipeline.ReadOutput(buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n > 0) out.append(buffer, static_cast<size_t>(n));
+    ASSERT_LT(Clock::now(), deadline) << out;
+  }
+  EXPECT_EQ(out, "> FED CBA\n> ZYX\n");
+  pipeline.Kill();
+  EXPECT_FALSE(pipeline.running());
+}
+
+TEST(ProcessPipeline, AStageThatCannotStartStartsNone) {
+  const std::string dir = MakeTempDir();
+  const std::string marker = dir + "/started";
+  Pipeline pipeline;
+  // The first stage would leave its mark if it were still let run.
+  const int error = pipeline.Start({{"sh", "-c", "sleep 0.2; touch " + marker}, {"no-such-program-here"}});
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_FALSE(pipeline.running());
+  EXPECT_TRUE(pipeline.pids().empty());
+  std::this_thread::sleep_for(400ms);
+  EXPECT_FALSE(std::filesystem::exists(marker)) << "the stage started first was ended";
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ProcessPipeline, AStageThatDiesEndsTheOutput) {
+  Pipeline pipeline;
+  ASSERT_EQ(pipeline.Start({{"cat"}, {"cat"}, {"cat"}}), 0);
+  ASSERT_EQ(pipeline.WriteInput("one\n"), 4);
+  char buffer[64];
+  std::string out;
+  const auto deadline = Clock::now() + kGenerous;
+  while (out != "one\n" && Clock::now() < deadline) {
+    pollfd ready{pipeline.output_descriptor(), POLLIN, 0};
+    poll(&ready, 1, 100);
+    const ssize_t n = pipeline.ReadOutput(buffer, sizeof buffer);
+    if (n > 0) out.append(buffer, static_cast<size_t>(n));
+  }
+  ASSERT_EQ(out, "one\n") << "stages pass lines on as they come";
+  kill(pipeline.pids()[1], SIGKILL);
+  ssize_t n = -1;
+  while (n != 0 && Clock::now() < deadline) {
+    pollfd ready{pipeline.output_descriptor(), POLLIN, 0};
+    poll(&ready, 1, 100);
+    n = pipeline.ReadOutput(buffer, sizeof buffer);
+  }
+  EXPECT_EQ(n, 0) << "the last stage ends when the one before it has gone";
 }
 
 }  // namespace

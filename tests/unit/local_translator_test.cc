@@ -1,0 +1,209 @@
+// The local translator against the real Apertium of the machine: what it
+// gives equals what the apertium commands give from a shell, pair by pair
+// and through Spanish; its programs stay running from one text to the next;
+// and a program that dies, stops or is given up never leaves a wrong
+// answer behind.
+#include "platform/translation/local_translator.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace morventa::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using State = LocalTranslator::State;
+using namespace std::chrono_literals;
+
+// Far more than any translation here needs; only a fault reaches it.
+constexpr auto kGenerous = 60s;
+
+LocalTranslatorSettings Settings() {
+  LocalTranslatorSettings settings;
+  settings.search_path = "/usr/local/bin:/usr/bin:/bin";
+  return settings;
+}
+
+// Polls as a program would, waiting on the descriptor between polls.
+State Finish(LocalTranslator& translator) {
+  const auto deadline = Clock::now() + kGenerous;
+  for (;;) {
+    const State state = translator.Poll();
+    if (state != State::kWorking || Clock::now() > deadline) return state;
+    pollfd ready{translator.descriptor(), POLLIN, 0};
+    poll(&ready, 1, 20);
+  }
+}
+
+std::string Translate(LocalTranslator& translator, const char* from, const char* to, const std::string& text) {
+  translator.Begin(from, to, text);
+  const State state = Finish(translator);
+  EXPECT_EQ(state, State::kDone) << from << "-" << to;
+  return translator.TakeResult();
+}
+
+// The shell's answer: `printf %s TEXT | apertium -u A [| apertium -u B]`.
+std::string Shell(const std::vector<std::string>& modes, const std::string& text) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/in", text);
+  std::string command = "apertium -u " + modes[0] + " < " + dir + "/in";
+  for (size_t i = 1; i < modes.size(); ++i) command += " | apertium -u " + modes[i];
+  FILE* p = popen(command.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+  pclose(p);
+  std::filesystem::remove_all(dir);
+  return out;
+}
+
+// Lines, a paragraph, accents, and every sign the engine's stream format
+// would take for its own.
+const std::string kPortuguese =
+    "Bom dia. O gato comeu o peixe na cozinha.\n"
+    "A menina disse que a casa é grande e bonita\n"
+    "\n"
+    "Sinais [entre] {chaves} <b> a^b $5 @casa \\ barra/ e fim.";
+
+TEST(LocalTranslator, GivesWhatTheApertiumCommandsGiveForEveryKindOfPair) {
+  struct Case {
+    const char* from;
+    const char* to;
+    std::vector<std::string> modes;
+    std::string text;
+  };
+  const std::string english = "Good morning. The children read the newspaper every day.\nWhere is the station?";
+  const std::string french = "Bonjour. Le chat mange le poisson dans la cuisine.\nIl fait beau aujourd'hui.";
+  const std::string italian = "Buongiorno. Il gatto mangia il pesce.\nDove abita tua sorella?";
+  const std::string spanish = "Buenos días. El gato come el pescado.\nMañana vamos a la playa.";
+  const Case cases[] = {
+      {"pt", "es", {"pt-es"}, kPortuguese},               // a pair of its own
+      {"es", "pt", {"es-pt_BR"}, spanish},                // Brazilian Portuguese
+      {"it", "es", {"ita-spa"}, italian},                 // through cg-proc
+      {"pt", "en", {"pt-es", "spa-eng"}, kPortuguese},    // Spanish on one side
+      {"en", "pt", {"eng-spa", "es-pt_BR"}, english},
+      {"fr", "it", {"fr-es", "spa-ita"}, french},         // on both sides
+  };
+  LocalTranslator translator(Settings());
+  for (const auto& c : cases) {
+    EXPECT_EQ(translator.Check(c.from, c.to).status, LocalPairStatus::kReady) << c.from << "-" << c.to;
+    EXPECT_EQ(Translate(translator, c.from, c.to, c.text), Shell(c.modes, c.text)) << c.from << "-" << c.to;
+  }
+}
+
+TEST(LocalTranslator, KeepsItsProgramsRunningFromOneTextToTheNext) {
+  LocalTranslator translator(Settings());
+  ASSERT_EQ(translator.Prepare("pt", "en").status, LocalPairStatus::kReady);
+  const std::vector<pid_t> started = translator.pids();
+  ASSERT_FALSE(started.empty());
+  const char* const texts[] = {"Bom dia.", "O gato comeu o peixe.", "", "Até amanhã, meu amigo!"};
+  for (const char* text : texts) {
+    EXPECT_EQ(Translate(translator, "pt", "en", text), Shell({"pt-es", "spa-eng"}, text)) << text;
+  }
+  EXPECT_EQ(translator.pids(), started);
+  // Another pair ends the programs of the pairs it does not use.
+  EXPECT_EQ(Translate(translator, "it", "es", "Buongiorno."), Shell({"ita-spa"}, "Buongiorno."));
+  for (pid_t pid : started) EXPECT_NE(kill(pid, 0), 0) << pid << " still runs";
+}
+
+TEST(LocalTranslator, SaysWhatItCannotTranslateAndWhatToInstall) {
+  const std::string empty = MakeTempDir();
+  std::filesystem::create_directories(empty + "/modes");
+  // The engine's programs but not the lexical selector some pairs need.
+  const std::string partial = MakeTempDir();
+  for (const char* program : {"apertium-destxt", "apertium-retxt", "apertium-wblank-mode", "apertium-tagger",
+                              "apertium-pretransfer", "apertium-transfer", "apertium-interchunk",
+                              "apertium-postchunk", "apertium-wblank-attach", "apertium-wblank-detach", "lt-proc"}) {
+    std::filesystem::create_symlink(std::string("/usr/bin/") + program, partial + "/" + program);
+  }
+  struct Case {
+    const char* name;
+    std::string data_dir;
+    std::string search_path;
+    const char* from;
+    const char* to;
+    LocalPairStatus status;
+    std::vector<std::string> packages;
+  } const cases[] = {
+      {"German", "/usr/share/apertium", "/usr/bin", "de", "en", LocalPairStatus::kNoPair, {}},
+      {"German target", "/usr/share/apertium", "/usr/bin", "pt", "de", LocalPairStatus::kNoPair, {}},
+      {"unknown code", "/usr/share/apertium", "/usr/bin", "xx", "pt", LocalPairStatus::kNoPair, {}},
+      {"itself", empty, empty, "pt", "pt", LocalPairStatus::kReady, {}},
+      {"no data", empty, "/usr/bin", "pt", "en", LocalPairStatus::kNotInstalled,
+       {"apertium-es-pt", "apertium-eng-spa"}},
+      {"no engine", "/usr/share/apertium", empty, "fr", "es", LocalPairStatus::kNotInstalled, {"apertium"}},
+      {"no lexical selector", "/usr/share/apertium", partial, "en", "es", LocalPairStatus::kNotInstalled,
+       {"apertium-lex-tools"}},
+      {"pair without it", "/usr/share/apertium", partial, "pt", "es", LocalPairStatus::kReady, {}},
+  };
+  for (const auto& c : cases) {
+    LocalTranslator translator({c.data_dir, c.search_path, 30s});
+    const LocalPairCheck check = translator.Prepare(c.from, c.to);
+    EXPECT_EQ(check.status, c.status) << c.name;
+    EXPECT_EQ(check.packages, c.packages) << c.name;
+    // Asked all the same, it ends at once instead of waiting for nothing.
+    translator.Begin(c.from, c.to, "Bom dia.");
+    EXPECT_EQ(Finish(translator), c.status == LocalPairStatus::kReady ? State::kDone : State::kEnded) << c.name;
+  }
+  std::filesystem::remove_all(empty);
+  std::filesystem::remove_all(partial);
+}
+
+// A program of the pair that dies, or stops, in the middle of a text: the
+// translation ends at once, or at the silence limit, and the next one runs
+// on programs started afresh and gets its own answer.
+TEST(LocalTranslator, AProgramThatDiesOrStopsEndsTheTranslationAndTheNextStartsAfresh) {
+  struct Case {
+    const char* name;
+    int signal;
+    State state;
+  } const cases[] = {
+      {"killed", SIGKILL, State::kEnded},
+      {"stopped", SIGSTOP, State::kSilent},
+  };
+  for (const auto& c : cases) {
+    LocalTranslatorSettings settings = Settings();
+    settings.silence_limit = 500ms;
+    LocalTranslator translator(settings);
+    ASSERT_EQ(translator.Prepare("pt", "es").status, LocalPairStatus::kReady);
+    const std::vector<pid_t> pids = translator.pids();
+    // The middle of the pair's programs.
+    kill(pids[pids.size() / 2], c.signal);
+    translator.Begin("pt", "es", "O gato comeu o peixe.");
+    EXPECT_EQ(Finish(translator), c.state) << c.name;
+    EXPECT_EQ(translator.TakeResult(), "") << c.name;
+    EXPECT_TRUE(translator.pids().empty()) << c.name << ": the broken programs were ended";
+    EXPECT_EQ(Translate(translator, "pt", "es", "Bom dia."), Shell({"pt-es"}, "Bom dia.")) << c.name;
+  }
+}
+
+TEST(LocalTranslator, AGivenUpTranslationLeavesNothingForTheNext) {
+  LocalTranslator translator(Settings());
+  ASSERT_EQ(translator.Prepare("pt", "en").status, LocalPairStatus::kReady);
+  std::string long_text;
+  for (int i = 0; i < 400; ++i) long_text += "O gato comeu o peixe na cozinha da casa grande.\n";
+  translator.Begin("pt", "en", long_text);
+  // Given up in the middle, wherever that is.
+  for (int i = 0; i < 5; ++i) translator.Poll();
+  translator.Cancel();
+  EXPECT_EQ(translator.state(), State::kIdle);
+  EXPECT_EQ(Translate(translator, "pt", "en", "Bom dia."), Shell({"pt-es", "spa-eng"}, "Bom dia."));
+  // A new text while one is under way gives the first one up too.
+  translator.Begin("pt", "en", long_text);
+  translator.Poll();
+  EXPECT_EQ(Translate(translator, "pt", "en", "Boa noite."), Shell({"pt-es", "spa-eng"}, "Boa noite."));
+}
+
+}  // namespace
+}  // namespace morventa::testing
