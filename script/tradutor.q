@@ -273,6 +273,7 @@ seja $falaporcento 0
 seja $quantosporcento 0
 seja $abandonartraducao ""
 seja $falhou 0
+seja $lotesacaminho 0
 
 abre #2 $arqtemp
 le #2 l
@@ -337,6 +338,8 @@ fim enquanto
 fecha #2
 se $textoatraduzir <> "" chama @traduzlote
 se $falhou = 1 desvia @falhaarquivo
+chama @esperalotes
+se $falhou = 1 desvia @falhaarquivo
 se $textoatraduzir <> "" bipa 1
 fecha #3
 retorna
@@ -360,9 +363,11 @@ retorna
 * quebra que abre o lote separa este lote do anterior, que já terminou a
 * sua linha: não vira uma linha vazia.
 @traduzlote
+se $servico == "LOCAL" desvia @pedelote
 chama @traduzconteudo
 se $falhou = 0 chama @processaresultado
 se $falhou = 1 retorna
+@gravalote
 seja $inicio ""
 copia $inicio $resultado 1 3
 seja t tamanho $resultado
@@ -370,6 +375,26 @@ se $inicio == "%0D" copia $resultado $resultado 4 t
 substitui $resultado "%0D" $enter
 escreve #3 $resultado
 retorna
+
+* O tradutor local traduz vários lotes de uma vez, cada um por inteiro e
+* na ordem em que foram pedidos: enquanto um lote passa pelo segundo par de
+* idiomas, o seguinte já passa pelo primeiro. Um lote só é esperado (e
+* gravado) quando já há quatro a caminho, e no fim do arquivo.
+@pedelote
+traduz pede $io $id $textoatraduzir
+soma $lotesacaminho 1
+se $lotesacaminho < 4 retorna
+@esperalote
+chama @esperalocal
+se $falhou = 1 retorna
+subtrai $lotesacaminho 1
+desvia @gravalote
+
+@esperalotes
+se $lotesacaminho = 0 retorna
+chama @esperalote
+se $falhou = 1 retorna
+desvia @esperalotes
 
 * Separador antes da linha: quebra de linha depois de fim de frase ou de
 * linha vazia, espaço quando a linha continua a frase.
@@ -409,6 +434,8 @@ retorna
 fecha #3
 fecha #2
 remove $arquivodestino
+se $servico == "LOCAL" traduz cancela
+seja $lotesacaminho 0
 retorna
 
 * Linha de 200 caracteres ou mais: corta no último sinal ou espaço até a

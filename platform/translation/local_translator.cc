@@ -134,6 +134,9 @@ bool SplitPipeline(std::string_view text, std::vector<std::vector<std::string>>&
 
 LocalTranslator::LocalTranslator(LocalTranslatorSettings settings) : settings_(std::move(settings)) {}
 
+// The requests go before the pairs' queues that point at them are gone.
+LocalTranslator::~LocalTranslator() { Cancel(); }
+
 LocalTranslator::Route LocalTranslator::FindRoute(std::string_view from, std::string_view to) {
   Route route;
   if (!IsLanguage(from) || !IsLanguage(to)) return route;
@@ -194,8 +197,7 @@ LocalTranslator::ModeStages LocalTranslator::ReadMode(const Mode& mode) const {
   return result;
 }
 
-LocalPairCheck LocalTranslator::CheckRoute(const Route& route,
-                                           std::vector<std::vector<std::vector<std::string>>>* stages) {
+LocalPairCheck LocalTranslator::CheckRoute(const Route& route, std::vector<Stages>* stages) {
   LocalPairCheck check;
   if (!route.known) return check;
   check.status = LocalPairStatus::kReady;
@@ -218,7 +220,7 @@ LocalPairCheck LocalTranslator::Check(std::string_view from, std::string_view to
 
 LocalPairCheck LocalTranslator::Prepare(std::string_view from, std::string_view to) {
   const Route route = FindRoute(from, to);
-  std::vector<std::vector<std::vector<std::string>>> stages;
+  std::vector<Stages> stages;
   LocalPairCheck check = CheckRoute(route, &stages);
   if (check.status == LocalPairStatus::kReady && !RunRoute(route, stages)) {
     // Found but not startable (not executable, say): as good as missing.
@@ -228,7 +230,9 @@ LocalPairCheck LocalTranslator::Prepare(std::string_view from, std::string_view 
   return check;
 }
 
-bool LocalTranslator::RunRoute(const Route& route, const std::vector<std::vector<std::vector<std::string>>>& stages) {
+bool LocalTranslator::RunRoute(const Route& route, const std::vector<Stages>& stages) {
+  if (route.modes != route_) Cancel();
+  route_ = route.modes;
   // Only the pairs in use keep running: each holds its dictionaries.
   for (auto it = running_.begin(); it != running_.end();) {
     const bool used = std::any_of(route.modes.begin(), route.modes.end(),
@@ -236,170 +240,237 @@ bool LocalTranslator::RunRoute(const Route& route, const std::vector<std::vector
     it = used ? std::next(it) : running_.erase(it);
   }
   for (size_t i = 0; i < route.modes.size(); ++i) {
-    Pipeline& pipeline = running_[std::string(route.modes[i]->name)];
-    if (!pipeline.running() && pipeline.Start(stages[i]) != 0) {
+    Running& running = running_[std::string(route.modes[i]->name)];
+    if (running.pipeline.running()) continue;
+    if (running.pipeline.Start(stages[i]) != 0) {
       running_.erase(std::string(route.modes[i]->name));
       return false;
     }
+    readable_.Add(running.pipeline.output_descriptor());
   }
   return true;
 }
 
 void LocalTranslator::Begin(std::string_view from, std::string_view to, std::string text) {
-  Cancel();
+  if (failed_) Cancel();
   const Route route = FindRoute(from, to);
   if (!route.known) {
-    state_ = State::kEnded;
+    Fail(State::kEnded);
     return;
+  }
+  if (route.modes != route_) Cancel();
+  // A pair whose programs ended while nothing was under way (killed by the
+  // system, say) starts again rather than failing this text.
+  for (auto it = running_.begin(); it != running_.end();) {
+    const bool broken = it->second.answering.empty() && it->second.pipeline.StageEnded();
+    it = broken ? running_.erase(it) : std::next(it);
   }
   const bool running = std::all_of(route.modes.begin(), route.modes.end(), [&](const Mode* m) {
     const auto it = running_.find(m->name);
-    return it != running_.end() && it->second.running();
+    return it != running_.end() && it->second.pipeline.running();
   });
   if (!running && Prepare(from, to).status != LocalPairStatus::kReady) {
-    state_ = State::kEnded;
+    Fail(State::kEnded);
     return;
   }
-  steps_.clear();
+  auto request = std::make_unique<Request>();
   for (const Mode* mode : route.modes) {
-    steps_.push_back({deformatter_, nullptr});
-    steps_.push_back({"", mode});
-    steps_.push_back({reformatter_, nullptr});
+    request->steps.push_back({deformatter_, nullptr});
+    request->steps.push_back({"", mode});
+    request->steps.push_back({reformatter_, nullptr});
   }
-  step_ = 0;
-  step_started_ = false;
-  input_ = std::move(text);
-  state_ = steps_.empty() ? State::kDone : State::kWorking;
-  last_progress_ = Clock::now();
+  request->input = std::move(text);
+  if (requests_.empty()) last_progress_ = Clock::now();
+  requests_.push_back(std::move(request));
 }
 
-void LocalTranslator::StartStep() {
-  const Step& step = steps_[step_];
-  written_ = 0;
-  output_.clear();
-  step_started_ = true;
-  last_progress_ = Clock::now();
+void LocalTranslator::StartStep(Request& request) {
+  const Step& step = request.steps[request.step];
+  request.written = 0;
+  request.output.clear();
+  request.started = true;
   if (!step.filter.empty()) {
-    filter_ = Process();
-    if (filter_.Start({step.filter}, {ChildStream::kPipe, ChildStream::kPipe, ChildStream::kNull}) != 0) {
+    if (request.filter.Start({step.filter}, {ChildStream::kPipe, ChildStream::kPipe, ChildStream::kNull}) != 0) {
       Fail(State::kEnded);
+      return;
     }
+    readable_.Add(request.filter.output_descriptor());
     return;
   }
   const auto it = running_.find(step.mode->name);
-  if (it == running_.end() || !it->second.running()) {
+  if (it == running_.end() || !it->second.pipeline.running()) {
     Fail(State::kEnded);
     return;
   }
   // The NUL that makes every program of the pair give all it has.
-  input_.push_back('\0');
+  request.input.push_back('\0');
+  it->second.writing.push_back(&request);
+  it->second.answering.push_back(&request);
 }
 
-bool LocalTranslator::Advance() {
-  const Step& step = steps_[step_];
-  Pipeline* pipeline = step.mode ? &running_[std::string(step.mode->name)] : nullptr;
+void LocalTranslator::FinishStep(Request& request) {
+  request.input = std::move(request.output);
+  request.output.clear();
+  request.started = false;
+  ++request.step;
+}
+
+bool LocalTranslator::AdvanceFilter(Request& request) {
   bool moved = false;
-  if (written_ < input_.size()) {
-    const std::string_view rest = std::string_view(input_).substr(written_);
-    const ssize_t n = pipeline ? pipeline->WriteInput(rest) : filter_.WriteInput(rest);
+  if (request.written < request.input.size()) {
+    const ssize_t n = request.filter.WriteInput(std::string_view(request.input).substr(request.written));
     if (n > 0) {
-      written_ += static_cast<size_t>(n);
+      request.written += static_cast<size_t>(n);
       moved = true;
     } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
       Fail(State::kEnded);
       return true;
     }
   }
-  // A filter translates nothing until its input ends.
-  if (!pipeline && written_ == input_.size() && filter_.input_descriptor() >= 0) {
-    filter_.CloseInput();
+  // A filter gives nothing until its input ends.
+  if (request.written == request.input.size() && request.filter.input_descriptor() >= 0) {
+    request.filter.CloseInput();
     moved = true;
   }
   char buffer[16384];
   for (;;) {
-    const ssize_t n = pipeline ? pipeline->ReadOutput(buffer, sizeof buffer) : filter_.ReadOutput(buffer, sizeof buffer);
-    if (n < 0) break;  // nothing more yet
+    const ssize_t n = request.filter.ReadOutput(buffer, sizeof buffer);
+    if (n < 0) return moved;  // nothing more yet
+    if (n == 0) break;
+    request.output.append(buffer, static_cast<size_t>(n));
     moved = true;
-    bool finished = false;
-    if (n == 0) {
-      // The pair's programs never end their output by themselves; a filter
-      // does, once it has said all.
-      if (pipeline || !filter_.Wait(Clock::now() + kShortWait) || filter_.status() != 0) {
+  }
+  // Its output ended: it has said all, and ends.
+  if (!request.filter.Wait(Clock::now() + kShortWait) || request.filter.status() != 0) {
+    Fail(State::kEnded);
+    return true;
+  }
+  request.filter = Process();
+  FinishStep(request);
+  return true;
+}
+
+bool LocalTranslator::AdvancePair(Running& running) {
+  bool moved = false;
+  while (!running.writing.empty()) {
+    Request& request = *running.writing.front();
+    if (request.written < request.input.size()) {
+      const ssize_t n = running.pipeline.WriteInput(std::string_view(request.input).substr(request.written));
+      if (n > 0) {
+        request.written += static_cast<size_t>(n);
+        moved = true;
+      } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
         Fail(State::kEnded);
         return true;
       }
-      finished = true;
-    } else {
-      const std::string_view got(buffer, static_cast<size_t>(n));
-      const size_t nul = pipeline ? got.find('\0') : std::string_view::npos;
-      output_.append(got.substr(0, nul));
-      finished = nul != std::string_view::npos;
+    }
+    if (request.written < request.input.size()) break;
+    running.writing.pop_front();
+  }
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = running.pipeline.ReadOutput(buffer, sizeof buffer);
+    if (n < 0) break;  // nothing more yet
+    // The pair's programs never end their output by themselves.
+    if (n == 0 || running.answering.empty()) {
+      Fail(State::kEnded);
+      return true;
+    }
+    moved = true;
+    std::string_view got(buffer, static_cast<size_t>(n));
+    while (!got.empty()) {
+      if (running.answering.empty()) {
+        Fail(State::kEnded);
+        return true;
+      }
+      Request& request = *running.answering.front();
+      const size_t nul = got.find('\0');
+      request.output.append(got.substr(0, nul));
+      if (nul == std::string_view::npos) break;
+      got.remove_prefix(nul + 1);
       // A program that ends flushes what it holds, NUL and all, as if the
       // text were over: an answer is only whole while every one still runs.
-      if (finished && pipeline->StageEnded()) {
+      if (running.pipeline.StageEnded()) {
         Fail(State::kEnded);
         return true;
       }
-    }
-    if (finished) {
-      input_ = std::move(output_);
-      output_.clear();
-      step_started_ = false;
-      if (++step_ == steps_.size()) state_ = State::kDone;
-      break;
+      running.answering.pop_front();
+      FinishStep(request);
     }
   }
-  if (moved) last_progress_ = Clock::now();
   return moved;
 }
 
 LocalTranslator::State LocalTranslator::Poll() {
-  while (state_ == State::kWorking) {
-    if (!step_started_) {
-      StartStep();
-      continue;
+  bool moved = true;
+  while (moved && !failed_) {
+    moved = false;
+    for (auto& request : requests_) {
+      if (request->step == request->steps.size()) continue;
+      if (!request->started) {
+        StartStep(*request);
+        if (failed_) break;
+        moved = true;
+      }
+      if (request->steps[request->step].mode == nullptr) moved |= AdvanceFilter(*request);
+      if (failed_) break;
     }
-    if (!Advance()) break;
+    for (auto& [name, running] : running_) {
+      if (failed_) break;
+      moved |= AdvancePair(running);
+      // A failure ended the pairs' programs: the loop's place is gone.
+      if (failed_) break;
+    }
+    if (moved) last_progress_ = Clock::now();
   }
-  if (state_ == State::kWorking && Clock::now() - last_progress_ >= settings_.silence_limit) Fail(State::kSilent);
-  return state_;
+  if (!failed_ && state() == State::kWorking && Clock::now() - last_progress_ >= settings_.silence_limit) {
+    Fail(State::kSilent);
+  }
+  return state();
+}
+
+LocalTranslator::State LocalTranslator::state() const {
+  if (failed_) return failure_;
+  if (requests_.empty()) return State::kIdle;
+  const Request& oldest = *requests_.front();
+  return oldest.step == oldest.steps.size() ? State::kDone : State::kWorking;
 }
 
 int LocalTranslator::descriptor() const {
-  if (state_ != State::kWorking || !step_started_) return -1;
-  const Step& step = steps_[step_];
-  if (!step.mode) return filter_.output_descriptor();
-  const auto it = running_.find(step.mode->name);
-  return it == running_.end() ? -1 : it->second.output_descriptor();
+  return state() == State::kWorking || (!failed_ && !requests_.empty()) ? readable_.descriptor() : -1;
 }
 
 std::string LocalTranslator::TakeResult() {
-  if (state_ != State::kDone) return {};
-  state_ = State::kIdle;
-  return std::exchange(input_, {});
+  if (state() != State::kDone) return {};
+  std::string result = std::move(requests_.front()->input);
+  requests_.pop_front();
+  if (!requests_.empty()) last_progress_ = Clock::now();
+  return result;
 }
 
 void LocalTranslator::Cancel() {
-  if (state_ == State::kWorking && step_started_) {
-    const Step& step = steps_[step_];
-    if (step.mode) running_.erase(std::string(step.mode->name));
+  for (auto it = running_.begin(); it != running_.end();) {
+    // Programs holding part of a text are ended with it.
+    it = it->second.answering.empty() ? std::next(it) : running_.erase(it);
   }
-  filter_ = Process();
-  steps_.clear();
-  input_.clear();
-  output_.clear();
-  state_ = State::kIdle;
+  requests_.clear();
+  failed_ = false;
+  failure_ = State::kIdle;
 }
 
 void LocalTranslator::Fail(State why) {
   Cancel();
-  state_ = why;
+  // Whatever failed starts afresh at the next text, the rest with it.
+  running_.clear();
+  route_.clear();
+  failed_ = true;
+  failure_ = why;
 }
 
 std::vector<pid_t> LocalTranslator::pids() const {
   std::vector<pid_t> pids;
-  for (const auto& [name, pipeline] : running_) {
-    for (pid_t pid : pipeline.pids()) pids.push_back(pid);
+  for (const auto& [name, running] : running_) {
+    for (pid_t pid : running.pipeline.pids()) pids.push_back(pid);
   }
   return pids;
 }

@@ -11,18 +11,25 @@
 // Languages without a pair of their own go through Spanish, as
 // `apertium -u pt-es | apertium -u spa-eng` would.
 //
-// Nothing here blocks: Poll moves a translation on as far as the programs
-// let it and says where it stands. Used from the program thread alone.
+// Several texts may be under way at once, each translated on its own and
+// answered in the order they were given: while the second pair works on one
+// text, the first works on the next, and the machine's processors share the
+// work as a shell's pipeline would share it. Nothing here blocks: Poll moves
+// every text on as far as the programs let it. Used from the program thread
+// alone.
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/descriptor_set.h"
 #include "platform/process.h"
 
 namespace morventa {
@@ -33,8 +40,8 @@ struct LocalTranslatorSettings {
   std::string data_dir = "/usr/share/apertium";
   // Where its programs are looked for (a PATH value).
   std::string search_path = "/usr/bin:/bin";
-  // A translation whose programs neither take nor give a byte for this long
-  // has stopped answering.
+  // Texts under way whose programs neither take nor give a byte for this
+  // long have stopped answering.
   std::chrono::milliseconds silence_limit{30000};
 };
 
@@ -54,15 +61,18 @@ struct LocalPairCheck {
 
 class LocalTranslator {
  public:
+  // Where the oldest text given stands.
   enum class State {
-    kIdle,     // nothing asked, or the last one given up
+    kIdle,     // none under way or waiting to be taken
     kWorking,
     kDone,     // TakeResult has it
-    kEnded,    // a program of the pair ended, or could not start
-    kSilent,   // the programs stopped answering (silence_limit)
+    kEnded,    // a program of the pair ended, or could not start: every
+               // text under way is lost
+    kSilent,   // the programs stopped answering (silence_limit): the same
   };
 
   explicit LocalTranslator(LocalTranslatorSettings settings = {});
+  ~LocalTranslator();
   LocalTranslator(const LocalTranslator&) = delete;
   LocalTranslator& operator=(const LocalTranslator&) = delete;
 
@@ -74,19 +84,24 @@ class LocalTranslator {
   // not wait for their dictionaries to load.
   LocalPairCheck Prepare(std::string_view from, std::string_view to);
 
-  // Starts translating a UTF-8 text (lines ended by "\n"); a translation
-  // still under way is given up. A pair that is not ready ends at once.
+  // Gives a UTF-8 text (lines ended by "\n") to translate after those
+  // already given. Texts of another pair than those under way end those
+  // first; after a failure, the failure is forgotten. A pair that is not
+  // ready fails at once.
   void Begin(std::string_view from, std::string_view to, std::string text);
-  // Moves the translation on without waiting, and says where it stands.
+  // Moves every text on without waiting; where the oldest stands.
   State Poll();
-  State state() const { return state_; }
+  State state() const;
+  // Texts given and not yet taken.
+  size_t pending() const { return requests_.size(); }
   // Readable when Poll has something to do; -1 when nothing is under way.
   int descriptor() const;
-  // The translation once kDone, as the apertium commands give it (UTF-8).
+  // The oldest text's translation once it is kDone, as the apertium
+  // commands give it (UTF-8); the next text becomes the oldest.
   std::string TakeResult();
-  // Gives up the translation under way. Programs in the middle of it are
-  // ended, so that what they still had to say is never taken for the next
-  // one's; they start again when next needed.
+  // Gives up every text. Programs in the middle of one are ended, so that
+  // what they still had to say is never taken for another's; they start
+  // again when next needed.
   void Cancel();
 
   // The processes of the pairs' programs now running (for tests).
@@ -100,9 +115,10 @@ class LocalTranslator {
     bool known = false;
     std::vector<const Mode*> modes;  // none: a language into itself
   };
+  using Stages = std::vector<std::vector<std::string>>;
   // A pair's programs as the mode file gives them, found on the path.
   struct ModeStages {
-    std::vector<std::vector<std::string>> stages;
+    Stages stages;
     std::vector<std::string> missing;  // packages
   };
   // One step of a translation: a one-shot filter (deformatter, reformatter)
@@ -111,31 +127,51 @@ class LocalTranslator {
     std::string filter;          // the filter program's path, or empty
     const Mode* mode = nullptr;  // or the pair
   };
+  struct Request {
+    std::vector<Step> steps;
+    size_t step = 0;
+    bool started = false;
+    // What the step takes, how much of it went in, what came out so far.
+    std::string input;
+    size_t written = 0;
+    std::string output;
+    Process filter;
+  };
+  // A pair's programs and the texts they are working on, in order: those
+  // still being written to them, and those whose answers are to come.
+  struct Running {
+    Pipeline pipeline;
+    std::deque<Request*> writing;
+    std::deque<Request*> answering;
+  };
 
   static Route FindRoute(std::string_view from, std::string_view to);
   ModeStages ReadMode(const Mode& mode) const;
-  LocalPairCheck CheckRoute(const Route& route, std::vector<std::vector<std::vector<std::string>>>* stages);
+  LocalPairCheck CheckRoute(const Route& route, std::vector<Stages>* stages);
   // Starts the programs of the route's pairs not yet running, and ends
   // those of pairs the route does not use. False when one could not start.
-  bool RunRoute(const Route& route, const std::vector<std::vector<std::vector<std::string>>>& stages);
-  void StartStep();
-  // One round of writing and reading; true when something moved.
-  bool Advance();
+  bool RunRoute(const Route& route, const std::vector<Stages>& stages);
+  // Moves one text or one pair on as far as it goes; true when a byte or a
+  // step moved.
+  bool AdvanceFilter(Request& request);
+  bool AdvancePair(Running& running);
+  void StartStep(Request& request);
+  void FinishStep(Request& request);
   void Fail(State why);
 
   LocalTranslatorSettings settings_;
   std::string deformatter_;
   std::string reformatter_;
-  std::map<std::string, Pipeline, std::less<>> running_;
+  std::map<std::string, Running, std::less<>> running_;
+  // The pairs of the texts under way: another route ends them.
+  std::vector<const Mode*> route_;
 
-  State state_ = State::kIdle;
-  std::vector<Step> steps_;
-  size_t step_ = 0;
-  bool step_started_ = false;
-  std::string input_;
-  size_t written_ = 0;
-  std::string output_;
-  Process filter_;
+  std::deque<std::unique_ptr<Request>> requests_;
+  // Set when the texts under way were lost, until the next Begin or Cancel.
+  State failure_ = State::kIdle;
+  bool failed_ = false;
+  // What Poll waits on: the pairs' outputs and the filters'.
+  DescriptorSet readable_;
   std::chrono::steady_clock::time_point last_progress_;
 };
 

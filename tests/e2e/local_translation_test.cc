@@ -58,8 +58,8 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// The programs of the pairs the translator started: its children but the
-// one-shot filters, which come and go.
+// The programs of the pairs the translator started, in the order they
+// started: its children but the one-shot filters, which come and go.
 std::vector<pid_t> PairPrograms(pid_t parent) {
   std::vector<pid_t> found;
   DIR* proc = opendir("/proc");
@@ -78,6 +78,7 @@ std::vector<pid_t> PairPrograms(pid_t parent) {
     if (name != "apertium-destxt" && name != "apertium-retxt") found.push_back(pid);
   }
   if (proc) closedir(proc);
+  std::sort(found.begin(), found.end());
   return found;
 }
 
@@ -207,10 +208,11 @@ TEST(LocalTranslation, SaysWhatTheLocalTranslatorCannotDoAndGoesBackToTheMenus) 
   fs::remove_all(empty);
 }
 
-// A program of the pair that dies in the middle of a file: the job stops as
-// when the service fails, and the next translation runs on programs started
-// afresh. The program is stopped first, so that the file is sure to be
-// under way when it dies.
+// A program of the first pair that dies in the middle of a file: the job
+// stops as when the service fails, and the next translation runs on
+// programs started afresh. The program is stopped first, so that the file
+// is sure to be under way in it when it dies. (A program that dies with no
+// text in it is only started again.)
 TEST(LocalTranslation, AProgramKilledInTheMiddleOfAFileStopsTheJob) {
   std::string text;
   for (int i = 0; i < 300; ++i) text += "O gato comeu o peixe na cozinha da casa grande.\n";
@@ -219,9 +221,13 @@ TEST(LocalTranslation, AProgramKilledInTheMiddleOfAFileStopsTheJob) {
   ASSERT_TRUE(t.Choose(6, 4, 2)) << t.Dump();
   const std::vector<pid_t> programs = PairPrograms(t.s().pid());
   ASSERT_FALSE(programs.empty()) << "the pair's programs start with the language menus";
-  const pid_t victim = programs[programs.size() / 2];
+  // The middle of pt-es, the first pair, which started first.
+  const pid_t victim = programs[4];
   ASSERT_EQ(kill(victim, SIGSTOP), 0);
   ASSERT_TRUE(t.Type("longo.txt<Enter>", "Iniciando a tradução")) << t.Dump();
+  // The first batch has gone (its progress is said) and waits at the
+  // stopped program.
+  ASSERT_TRUE(t.Said("46%")) << t.Dump();
   ASSERT_EQ(kill(victim, SIGKILL), 0);
   ASSERT_TRUE(t.Said("O tradutor local parou antes de terminar a tradução.")) << t.Dump();
   ASSERT_TRUE(t.Said("Tradução de arquivo interrompida.")) << t.Dump();

@@ -162,15 +162,16 @@ TEST(LocalTranslator, SaysWhatItCannotTranslateAndWhatToInstall) {
 
 // A program of the pair that dies, or stops, in the middle of a text: the
 // translation ends at once, or at the silence limit, and the next one runs
-// on programs started afresh and gets its own answer.
+// on programs started afresh and gets its own answer. The program is
+// stopped first, so that the text is sure to be held in the middle.
 TEST(LocalTranslator, AProgramThatDiesOrStopsEndsTheTranslationAndTheNextStartsAfresh) {
   struct Case {
     const char* name;
-    int signal;
+    bool killed;
     State state;
   } const cases[] = {
-      {"killed", SIGKILL, State::kEnded},
-      {"stopped", SIGSTOP, State::kSilent},
+      {"killed", true, State::kEnded},
+      {"stopped", false, State::kSilent},
   };
   for (const auto& c : cases) {
     LocalTranslatorSettings settings = Settings();
@@ -178,14 +179,50 @@ TEST(LocalTranslator, AProgramThatDiesOrStopsEndsTheTranslationAndTheNextStartsA
     LocalTranslator translator(settings);
     ASSERT_EQ(translator.Prepare("pt", "es").status, LocalPairStatus::kReady);
     const std::vector<pid_t> pids = translator.pids();
-    // The middle of the pair's programs.
-    kill(pids[pids.size() / 2], c.signal);
+    const pid_t middle = pids[pids.size() / 2];
+    kill(middle, SIGSTOP);
     translator.Begin("pt", "es", "O gato comeu o peixe.");
+    translator.Begin("pt", "es", "Bom dia.");
+    EXPECT_EQ(translator.Poll(), State::kWorking) << c.name;
+    if (c.killed) kill(middle, SIGKILL);
     EXPECT_EQ(Finish(translator), c.state) << c.name;
     EXPECT_EQ(translator.TakeResult(), "") << c.name;
+    EXPECT_EQ(translator.pending(), 0u) << c.name << ": every text under way is lost";
     EXPECT_TRUE(translator.pids().empty()) << c.name << ": the broken programs were ended";
     EXPECT_EQ(Translate(translator, "pt", "es", "Bom dia."), Shell({"pt-es"}, "Bom dia.")) << c.name;
   }
+}
+
+// Programs that ended while nothing was under way start again for the next
+// text, which is translated as if nothing had happened.
+TEST(LocalTranslator, ProgramsThatEndedBetweenTextsStartAgain) {
+  LocalTranslator translator(Settings());
+  ASSERT_EQ(translator.Prepare("pt", "es").status, LocalPairStatus::kReady);
+  const std::vector<pid_t> pids = translator.pids();
+  kill(pids.front(), SIGKILL);
+  EXPECT_EQ(Translate(translator, "pt", "es", "Bom dia."), Shell({"pt-es"}, "Bom dia."));
+  EXPECT_NE(translator.pids(), pids);
+}
+
+// Texts given one after another without waiting come back whole, each its
+// own, in the order given, through both pairs at once.
+TEST(LocalTranslator, TextsGivenTogetherComeBackInOrder) {
+  LocalTranslator translator(Settings());
+  std::vector<std::string> texts;
+  for (int i = 0; i < 6; ++i) {
+    std::string text;
+    for (int line = 0; line < 40; ++line) {
+      text += "A menina " + std::to_string(i) + " leu o jornal " + std::to_string(line) + " na escola.\n";
+    }
+    texts.push_back(text);
+    translator.Begin("pt", "en", text);
+  }
+  EXPECT_EQ(translator.pending(), texts.size());
+  for (const auto& text : texts) {
+    ASSERT_EQ(Finish(translator), State::kDone);
+    EXPECT_EQ(translator.TakeResult(), Shell({"pt-es", "spa-eng"}, text));
+  }
+  EXPECT_EQ(translator.state(), State::kIdle);
 }
 
 TEST(LocalTranslator, AGivenUpTranslationLeavesNothingForTheNext) {
@@ -198,11 +235,13 @@ TEST(LocalTranslator, AGivenUpTranslationLeavesNothingForTheNext) {
   for (int i = 0; i < 5; ++i) translator.Poll();
   translator.Cancel();
   EXPECT_EQ(translator.state(), State::kIdle);
+  EXPECT_EQ(translator.pending(), 0u);
   EXPECT_EQ(Translate(translator, "pt", "en", "Bom dia."), Shell({"pt-es", "spa-eng"}, "Bom dia."));
-  // A new text while one is under way gives the first one up too.
+  // Another pair while one is under way gives the first one up too.
   translator.Begin("pt", "en", long_text);
   translator.Poll();
-  EXPECT_EQ(Translate(translator, "pt", "en", "Boa noite."), Shell({"pt-es", "spa-eng"}, "Boa noite."));
+  EXPECT_EQ(Translate(translator, "pt", "es", "Boa noite."), Shell({"pt-es"}, "Boa noite."));
+  EXPECT_EQ(translator.pending(), 0u);
 }
 
 }  // namespace
