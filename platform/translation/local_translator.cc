@@ -315,17 +315,24 @@ void LocalTranslator::FinishStep(Request& request) {
   ++request.step;
 }
 
+template <typename Writer>
+bool LocalTranslator::WriteRest(Request& request, Writer& writer, bool* gone) {
+  if (request.written == request.input.size()) return false;
+  const ssize_t n = writer.WriteInput(std::string_view(request.input).substr(request.written));
+  if (n > 0) {
+    request.written += static_cast<size_t>(n);
+    return true;
+  }
+  *gone = n < 0 && errno != EAGAIN && errno != EINTR;
+  return false;
+}
+
 bool LocalTranslator::AdvanceFilter(Request& request) {
-  bool moved = false;
-  if (request.written < request.input.size()) {
-    const ssize_t n = request.filter.WriteInput(std::string_view(request.input).substr(request.written));
-    if (n > 0) {
-      request.written += static_cast<size_t>(n);
-      moved = true;
-    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-      Fail(State::kEnded);
-      return true;
-    }
+  bool gone = false;
+  bool moved = WriteRest(request, request.filter, &gone);
+  if (gone) {
+    Fail(State::kEnded);
+    return true;
   }
   // A filter gives nothing until its input ends.
   if (request.written == request.input.size() && request.filter.input_descriptor() >= 0) {
@@ -354,15 +361,11 @@ bool LocalTranslator::AdvancePair(Running& running) {
   bool moved = false;
   while (!running.writing.empty()) {
     Request& request = *running.writing.front();
-    if (request.written < request.input.size()) {
-      const ssize_t n = running.pipeline.WriteInput(std::string_view(request.input).substr(request.written));
-      if (n > 0) {
-        request.written += static_cast<size_t>(n);
-        moved = true;
-      } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-        Fail(State::kEnded);
-        return true;
-      }
+    bool gone = false;
+    moved |= WriteRest(request, running.pipeline, &gone);
+    if (gone) {
+      Fail(State::kEnded);
+      return true;
     }
     if (request.written < request.input.size()) break;
     running.writing.pop_front();

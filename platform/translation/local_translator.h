@@ -154,6 +154,10 @@ class LocalTranslator {
   // Moves one text or one pair on as far as it goes; true when a byte or a
   // step moved.
   bool AdvanceFilter(Request& request);
+  // Writes what a filter or a pair takes now of the rest of the step's
+  // input: true when a byte went in; *gone when the program has gone.
+  template <typename Writer>
+  static bool WriteRest(Request& request, Writer& writer, bool* gone);
   bool AdvancePair(Running& running);
   void StartStep(Request& request);
   void FinishStep(Request& request);

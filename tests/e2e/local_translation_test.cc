@@ -30,21 +30,6 @@ namespace fs = std::filesystem;
 
 const std::string kLocalIni = "[TRADUTOR]\nSERVICO=Local\n";
 
-// What `apertium -u A [| apertium -u B]` gives for the text, from a shell.
-std::string Shell(const std::vector<std::string>& modes, const std::string& text) {
-  const std::string dir = MakeTempDir();
-  WriteFile(dir + "/in", text);
-  std::string command = "apertium -u " + modes[0] + " < '" + dir + "/in'";
-  for (size_t i = 1; i < modes.size(); ++i) command += " | apertium -u " + modes[i];
-  FILE* p = popen(command.c_str(), "r");
-  std::string out;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-  pclose(p);
-  fs::remove_all(dir);
-  return out;
-}
-
 std::string TrimBlanks(const std::string& s) {
   const size_t first = s.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return "";
@@ -98,7 +83,7 @@ TEST(LocalTranslation, TranslatesPhrasesThroughEveryKindOfPair) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.phrase);
-    const std::string expected = TrimBlanks(Shell(c.modes, c.phrase));
+    const std::string expected = TrimBlanks(ApertiumFromShell(c.modes, c.phrase));
     ASSERT_FALSE(expected.empty());
     Translator t(true, {}, kLocalIni);
     ASSERT_TRUE(t.Choose(c.from, c.to, 1)) << t.Dump();
@@ -131,7 +116,7 @@ TEST(LocalTranslation, TranslatesAFileLineForLine) {
   EXPECT_EQ(out.find('\n'), out.find("\r\n") + 1) << "lines end in CR LF";
   const std::vector<std::string> lines = Lines(out);
   EXPECT_EQ(lines.size(), 30u);
-  EXPECT_EQ(lines, Lines(Shell({"pt-es", "spa-eng"}, text)));
+  EXPECT_EQ(lines, Lines(ApertiumFromShell({"pt-es", "spa-eng"}, text)));
 }
 
 // Two lines from another program on the X clipboard: their translation
@@ -139,31 +124,14 @@ TEST(LocalTranslation, TranslatesAFileLineForLine) {
 TEST(LocalTranslation, TranslatesTheClipboardIntoTheClipboard) {
   VirtualDesktop x;
   if (!x.available()) GTEST_SKIP() << "Xvfb could not start";
-  const std::string put = "xclip -display " + x.display_name() + " -selection clipboard -in >/dev/null 2>&1";
-  const std::string get = "xclip -display " + x.display_name() + " -selection clipboard -out 2>/dev/null";
-  auto read_clipboard = [&] {
-    FILE* p = popen(get.c_str(), "r");
-    std::string text;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-    pclose(p);
-    return text;
-  };
   const std::string source = "Bom dia.\nO gato comeu o peixe.";
-  FILE* p = popen(put.c_str(), "w");
-  ASSERT_NE(p, nullptr);
-  fputs(source.c_str(), p);
-  pclose(p);
-  // xclip's child takes the selection a moment after it forks.
-  for (int i = 0; i < 1000 && read_clipboard() != source; ++i) {
-  }
-  ASSERT_EQ(read_clipboard(), source);
+  ASSERT_TRUE(PutXClipboard(x.display_name(), source));
 
   Translator t(true, {}, kLocalIni, {{"DISPLAY", x.display_name()}});
   ASSERT_TRUE(t.Choose(6, 2, 3)) << t.Dump();
   ASSERT_TRUE(t.Said("Resultado copiado para  aárea de transferência")) << t.Dump();
-  const std::string copied = read_clipboard();
-  EXPECT_EQ(Lines(copied), Lines(Shell({"pt-es"}, source)));
+  const std::string copied = ReadXClipboard(x.display_name());
+  EXPECT_EQ(Lines(copied), Lines(ApertiumFromShell({"pt-es"}, source)));
   EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 1) << copied;
   ASSERT_TRUE(t.Said("Selecione o idioma de origem:") && t.Type("<Esc>", "Desistiu")) << t.Dump();
   EXPECT_EQ(t.s().WaitExit(), 0) << t.Dump();
@@ -236,7 +204,7 @@ TEST(LocalTranslation, AProgramKilledInTheMiddleOfAFileStopsTheJob) {
   ASSERT_TRUE(t.Said("Selecione o idioma de origem:") && t.Type("<Enter>", "Selecione idioma de destino:") &&
               t.Type("<Enter>", "Escolha uma opção:") && t.Type("<Up><Enter>", "Digite o texto a traduzir:"))
       << t.Dump();
-  const std::string expected = TrimBlanks(Shell({"pt-es", "spa-eng"}, "Bom dia."));
+  const std::string expected = TrimBlanks(ApertiumFromShell({"pt-es", "spa-eng"}, "Bom dia."));
   ASSERT_TRUE(t.Type("Bom dia.<Enter>", "Editore a resposta") && t.Said(expected + "\n")) << t.Dump();
   t.s().Send(KeyBytes("<Enter><Enter><Esc>"));
   EXPECT_EQ(t.s().WaitExit(), 0) << t.Dump();
@@ -282,7 +250,7 @@ TEST(LocalTranslation, NothingIsSentAnywhere) {
                {"/usr/bin/unshare", "-n", "/usr/bin/strace", "-f", "-qq", "-e", "trace=connect", "-o", calls,
                 MORVENTA_LIGHT_BINARY});
   ASSERT_TRUE(t.Choose(6, 4, 1)) << t.Dump();
-  const std::string expected = TrimBlanks(Shell({"pt-es", "spa-eng"}, "Boa noite, meus amigos."));
+  const std::string expected = TrimBlanks(ApertiumFromShell({"pt-es", "spa-eng"}, "Boa noite, meus amigos."));
   ASSERT_TRUE(t.Type("Boa noite, meus amigos.<Enter>", "Editore a resposta") && t.Said(expected + "\n"))
       << t.Dump();
   t.s().Send(KeyBytes("<Enter><Enter><Esc>"));

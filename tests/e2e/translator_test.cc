@@ -378,24 +378,7 @@ TEST(TranslatorTest, TranslatesTheClipboardIntoTheClipboard) {
   VirtualDesktop x;
   if (!x.available()) GTEST_SKIP() << "Xvfb could not start";
   if (system("command -v xclip >/dev/null") != 0) GTEST_SKIP() << "xclip is not installed";
-  const std::string put = "xclip -display " + x.display_name() + " -selection clipboard -in >/dev/null 2>&1";
-  const std::string get = "xclip -display " + x.display_name() + " -selection clipboard -out 2>/dev/null";
-  auto read_clipboard = [&] {
-    FILE* p = popen(get.c_str(), "r");
-    std::string text;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-    pclose(p);
-    return text;
-  };
-  FILE* p = popen(put.c_str(), "w");
-  ASSERT_NE(p, nullptr);
-  fputs("Bom dia.\nComo vai?", p);
-  pclose(p);
-  // xclip's child takes the selection a moment after it forks.
-  for (int i = 0; i < 1000 && read_clipboard() != "Bom dia.\nComo vai?"; ++i) {
-  }
-  ASSERT_EQ(read_clipboard(), "Bom dia.\nComo vai?");
+  ASSERT_TRUE(PutXClipboard(x.display_name(), "Bom dia.\nComo vai?"));
 
   Service svc;
   auto env = svc.env();
@@ -403,7 +386,7 @@ TEST(TranslatorTest, TranslatesTheClipboardIntoTheClipboard) {
   Translator t(true, {}, svc.service.Ini(), env);
   ASSERT_TRUE(t.Choose(6, 4, 3)) << t.Dump();
   ASSERT_TRUE(t.Said("Resultado copiado para  aárea de transferência")) << t.Dump();
-  EXPECT_EQ(read_clipboard(), "BOM DIA.\nCOMO VAI?");
+  EXPECT_EQ(ReadXClipboard(x.display_name()), "BOM DIA.\nCOMO VAI?");
   const auto requests = svc.service.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].q, "Bom%20dia.%250DComo%20vai%3F");

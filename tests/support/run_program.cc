@@ -211,4 +211,18 @@ void WriteFile(const std::string& path, std::string_view contents) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+std::string ApertiumFromShell(const std::vector<std::string>& modes, const std::string& text) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/in", text);
+  std::string command = "apertium -u " + modes[0] + " < '" + dir + "/in'";
+  for (size_t i = 1; i < modes.size(); ++i) command += " | apertium -u " + modes[i];
+  FILE* p = popen(command.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+  pclose(p);
+  std::filesystem::remove_all(dir);
+  return out;
+}
+
 }  // namespace morventa::testing

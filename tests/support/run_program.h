@@ -46,4 +46,8 @@ std::string ReadFile(const std::string& path);
 // Creates the folders on the way; throws when the file cannot be written.
 void WriteFile(const std::string& path, std::string_view contents);
 
+// What `apertium -u A [| apertium -u B ...]` gives for the text from a
+// shell: the reference the local translator is held to.
+std::string ApertiumFromShell(const std::vector<std::string>& modes, const std::string& text);
+
 }  // namespace morventa::testing

@@ -110,4 +110,9 @@ class Translator {
 // The lines a run said, without the sounds between them.
 std::vector<std::string> Spoken(const std::string& transcript);
 
+// The clipboard of an X display, as another program (xclip) puts and reads
+// it. Put returns once the text can be read back.
+bool PutXClipboard(const std::string& display, const std::string& text);
+std::string ReadXClipboard(const std::string& display);
+
 }  // namespace morventa::testing

@@ -53,21 +53,6 @@ std::string Translate(LocalTranslator& translator, const char* from, const char*
   return translator.TakeResult();
 }
 
-// The shell's answer: `printf %s TEXT | apertium -u A [| apertium -u B]`.
-std::string Shell(const std::vector<std::string>& modes, const std::string& text) {
-  const std::string dir = MakeTempDir();
-  WriteFile(dir + "/in", text);
-  std::string command = "apertium -u " + modes[0] + " < " + dir + "/in";
-  for (size_t i = 1; i < modes.size(); ++i) command += " | apertium -u " + modes[i];
-  FILE* p = popen(command.c_str(), "r");
-  std::string out;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-  pclose(p);
-  std::filesystem::remove_all(dir);
-  return out;
-}
-
 // Lines, a paragraph, accents, and every sign the engine's stream format
 // would take for its own.
 const std::string kPortuguese =
@@ -98,7 +83,7 @@ TEST(LocalTranslator, GivesWhatTheApertiumCommandsGiveForEveryKindOfPair) {
   LocalTranslator translator(Settings());
   for (const auto& c : cases) {
     EXPECT_EQ(translator.Check(c.from, c.to).status, LocalPairStatus::kReady) << c.from << "-" << c.to;
-    EXPECT_EQ(Translate(translator, c.from, c.to, c.text), Shell(c.modes, c.text)) << c.from << "-" << c.to;
+    EXPECT_EQ(Translate(translator, c.from, c.to, c.text), ApertiumFromShell(c.modes, c.text)) << c.from << "-" << c.to;
   }
 }
 
@@ -109,11 +94,11 @@ TEST(LocalTranslator, KeepsItsProgramsRunningFromOneTextToTheNext) {
   ASSERT_FALSE(started.empty());
   const char* const texts[] = {"Bom dia.", "O gato comeu o peixe.", "", "Até amanhã, meu amigo!"};
   for (const char* text : texts) {
-    EXPECT_EQ(Translate(translator, "pt", "en", text), Shell({"pt-es", "spa-eng"}, text)) << text;
+    EXPECT_EQ(Translate(translator, "pt", "en", text), ApertiumFromShell({"pt-es", "spa-eng"}, text)) << text;
   }
   EXPECT_EQ(translator.pids(), started);
   // Another pair ends the programs of the pairs it does not use.
-  EXPECT_EQ(Translate(translator, "it", "es", "Buongiorno."), Shell({"ita-spa"}, "Buongiorno."));
+  EXPECT_EQ(Translate(translator, "it", "es", "Buongiorno."), ApertiumFromShell({"ita-spa"}, "Buongiorno."));
   for (pid_t pid : started) EXPECT_NE(kill(pid, 0), 0) << pid << " still runs";
 }
 
@@ -189,7 +174,7 @@ TEST(LocalTranslator, AProgramThatDiesOrStopsEndsTheTranslationAndTheNextStartsA
     EXPECT_EQ(translator.TakeResult(), "") << c.name;
     EXPECT_EQ(translator.pending(), 0u) << c.name << ": every text under way is lost";
     EXPECT_TRUE(translator.pids().empty()) << c.name << ": the broken programs were ended";
-    EXPECT_EQ(Translate(translator, "pt", "es", "Bom dia."), Shell({"pt-es"}, "Bom dia.")) << c.name;
+    EXPECT_EQ(Translate(translator, "pt", "es", "Bom dia."), ApertiumFromShell({"pt-es"}, "Bom dia.")) << c.name;
   }
 }
 
@@ -200,7 +185,7 @@ TEST(LocalTranslator, ProgramsThatEndedBetweenTextsStartAgain) {
   ASSERT_EQ(translator.Prepare("pt", "es").status, LocalPairStatus::kReady);
   const std::vector<pid_t> pids = translator.pids();
   kill(pids.front(), SIGKILL);
-  EXPECT_EQ(Translate(translator, "pt", "es", "Bom dia."), Shell({"pt-es"}, "Bom dia."));
+  EXPECT_EQ(Translate(translator, "pt", "es", "Bom dia."), ApertiumFromShell({"pt-es"}, "Bom dia."));
   EXPECT_NE(translator.pids(), pids);
 }
 
@@ -220,7 +205,7 @@ TEST(LocalTranslator, TextsGivenTogetherComeBackInOrder) {
   EXPECT_EQ(translator.pending(), texts.size());
   for (const auto& text : texts) {
     ASSERT_EQ(Finish(translator), State::kDone);
-    EXPECT_EQ(translator.TakeResult(), Shell({"pt-es", "spa-eng"}, text));
+    EXPECT_EQ(translator.TakeResult(), ApertiumFromShell({"pt-es", "spa-eng"}, text));
   }
   EXPECT_EQ(translator.state(), State::kIdle);
 }
@@ -236,11 +221,11 @@ TEST(LocalTranslator, AGivenUpTranslationLeavesNothingForTheNext) {
   translator.Cancel();
   EXPECT_EQ(translator.state(), State::kIdle);
   EXPECT_EQ(translator.pending(), 0u);
-  EXPECT_EQ(Translate(translator, "pt", "en", "Bom dia."), Shell({"pt-es", "spa-eng"}, "Bom dia."));
+  EXPECT_EQ(Translate(translator, "pt", "en", "Bom dia."), ApertiumFromShell({"pt-es", "spa-eng"}, "Bom dia."));
   // Another pair while one is under way gives the first one up too.
   translator.Begin("pt", "en", long_text);
   translator.Poll();
-  EXPECT_EQ(Translate(translator, "pt", "es", "Boa noite."), Shell({"pt-es"}, "Boa noite."));
+  EXPECT_EQ(Translate(translator, "pt", "es", "Boa noite."), ApertiumFromShell({"pt-es"}, "Boa noite."));
   EXPECT_EQ(translator.pending(), 0u);
 }
 
