@@ -246,7 +246,8 @@ TEST(LocalTranslation, EscapeGivesUpALongTranslation) {
 TEST(LocalTranslation, NothingIsSentAnywhere) {
   if (system("unshare -n true 2>/dev/null") != 0) GTEST_SKIP() << "no network namespace may be made here";
   const std::string calls = MakeTempDir() + "/calls";
-  Translator t(true, {}, kLocalIni, {},
+  // LeakSanitizer, in the sanitizers' build, cannot work under a tracer.
+  Translator t(true, {}, kLocalIni, {{"ASAN_OPTIONS", "detect_leaks=0"}},
                {"/usr/bin/unshare", "-n", "/usr/bin/strace", "-f", "-qq", "-e", "trace=connect", "-o", calls,
                 MORVENTA_LIGHT_BINARY});
   ASSERT_TRUE(t.Choose(6, 4, 1)) << t.Dump();

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,14 @@ TEST(LocalTranslator, ProgramsThatEndedBetweenTextsStartAgain) {
   ASSERT_EQ(translator.Prepare("pt", "es").status, LocalPairStatus::kReady);
   const std::vector<pid_t> pids = translator.pids();
   kill(pids.front(), SIGKILL);
+  // A signal ends a process a moment after it is sent.
+  const auto deadline = Clock::now() + kGenerous;
+  while (Clock::now() < deadline) {
+    std::ifstream stat("/proc/" + std::to_string(pids.front()) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    if (line.empty() || line[line.rfind(')') + 2] == 'Z') break;
+  }
   EXPECT_EQ(Translate(translator, "pt", "es", "Bom dia."), ApertiumFromShell({"pt-es"}, "Bom dia."));
   EXPECT_NE(translator.pids(), pids);
 }
