@@ -73,7 +73,6 @@ class Translator {
       : s_({MORVENTA_LIGHT_BINARY},
            {{"MORVENTA_CONSOLE", "terminal"},
             {"MORVENTA_AUDIO", "null"},
-            {"MORVENTA_VOICE", std::getenv("BENCH_VOICE") ? std::getenv("BENCH_VOICE") : ""},
             {"DISPLAY", ""},
             {"WAYLAND_DISPLAY", ""},
             {"HOME", home},
