@@ -189,15 +189,6 @@ TEST(TranslatorTest, EmptyAnswersGoBackToTheMenus) {
   EXPECT_EQ(t.s().WaitExit(), 0) << t.Dump();
 }
 
-// The stand-in service, and its authority's certificate for SSL_CERT_FILE.
-struct Service {
-  TranslationService service;
-  std::string dir = MakeTempDir();
-  Service() { service.WriteAuthority(dir + "/ca.pem"); }
-  ~Service() { fs::remove_all(dir); }
-  std::map<std::string, std::string> env() const { return {{"SSL_CERT_FILE", dir + "/ca.pem"}}; }
-};
-
 const std::vector<std::string> kRequestHead = {"Host: translate.google.com", "User-Agent: pelugo",
                                                "Connection: Keep-Alive", "Accept: */*",
                                                "Accept-Encoding: identity"};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/doubles/translation_service.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/run_program.h"
 
@@ -21,7 +22,7 @@ class Translator {
   // starts the program another way (its command line before the parameters).
   explicit Translator(bool working_folder = true, const std::vector<std::string>& params = {},
                       const std::string& ini = "", const std::map<std::string, std::string>& extra_env = {},
-                      const std::vector<std::string>& program = {MORVENTA_LIGHT_BINARY})
+                      const std::vector<std::string>& program = {MORVENTA_LIGHT_BINARY}, int rows = 30)
       : home_(MakeTempDir()) {
     std::filesystem::create_directories(home_ + "/config/Orbela");
     if (working_folder) std::filesystem::create_directories(home_ + "/morventa-light");
@@ -30,7 +31,7 @@ class Translator {
     argv.insert(argv.end(), params.begin(), params.end());
     auto env = TerminalEnvironment(home_, transcript_path());
     for (const auto& [k, v] : extra_env) env[k] = v;
-    session_ = std::make_unique<PtySession>(argv, env, home_, 30);
+    session_ = std::make_unique<PtySession>(argv, env, home_, rows);
   }
   ~Translator() {
     session_.reset();
@@ -105,6 +106,16 @@ class Translator {
   std::string home_;
   std::unique_ptr<PtySession> session_;
   size_t heard_ = 0;
+};
+
+// The stand-in translation service, and its authority's certificate for
+// SSL_CERT_FILE.
+struct Service {
+  TranslationService service;
+  std::string dir = MakeTempDir();
+  Service() { service.WriteAuthority(dir + "/ca.pem"); }
+  ~Service() { std::filesystem::remove_all(dir); }
+  std::map<std::string, std::string> env() const { return {{"SSL_CERT_FILE", dir + "/ca.pem"}}; }
 };
 
 // The lines a run said, without the sounds between them.
