@@ -253,16 +253,19 @@ bool ObservaCommand(Runtime& rt, std::string_view args) {
 
 struct ScreenWord {
   std::string_view word;
-  void (*act)(ConsoleWindow&);
+  void (*act)(ConsoleWindow&, bool quiet);
 };
 
 constexpr ScreenWord kScreenWords[] = {
-    {"LIMPA", [](ConsoleWindow& c) { c.ClearScreen(); }},
-    {"MINIMIZADA", [](ConsoleWindow& c) { c.Show(WindowShow::kHidden); }},
-    {"NORMAL", [](ConsoleWindow& c) { c.Show(WindowShow::kNormal); }},
+    // Quiet ("&"), the page is cleared for those who read the screen alone:
+    // the plain console's line stream gets no parting line.
+    {"LIMPA", [](ConsoleWindow& c, bool quiet) { c.ClearScreen(!quiet); }},
+    {"MINIMIZADA", [](ConsoleWindow& c, bool) { c.Show(WindowShow::kHidden); }},
+    {"NORMAL", [](ConsoleWindow& c, bool) { c.Show(WindowShow::kNormal); }},
 };
 
 bool TelaCommand(Runtime& rt, std::string_view args) {
+  const bool quiet = TakeQuietSuffix(args);
   if (args.empty()) return false;
   std::string text = UpperText(args);
   // A lone letter names the variable that holds the word, as it stands.
@@ -271,7 +274,7 @@ bool TelaCommand(Runtime& rt, std::string_view args) {
   }
   for (const auto& w : kScreenWords) {
     if (text.starts_with(w.word)) {
-      w.act(rt.console);
+      w.act(rt.console, quiet);
       return true;
     }
   }

@@ -320,14 +320,14 @@ void ConsoleWindow::MoveCursor(int column, int row) {
   NotifyCursor();
 }
 
-void ConsoleWindow::ClearScreen() {
+void ConsoleWindow::ClearScreen(bool parting) {
   EnsureConsole();
   std::memset(grid_.chars, ' ', sizeof grid_.chars);
   std::memset(grid_.attrs, attribute_, sizeof grid_.attrs);
   cursor_column_ = cursor_row_ = 0;
   if (front_end_) {
     front_end_->RepaintAll();
-    front_end_->ScreenCleared();
+    if (parting) front_end_->ScreenCleared();
   }
   NotifyCursor();
 }

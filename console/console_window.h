@@ -62,7 +62,10 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   void MoveCursor(int column, int row);
   int CursorColumn() const { return cursor_column_ + 1; }
   int CursorRow() const { return cursor_row_ + 1; }
-  void ClearScreen();
+  // Blanks the grid and homes the cursor. A front end that keeps no screen
+  // (the plain line stream) marks the new page with a parting line, unless
+  // asked not to: a page the program only tidies for those who read it.
+  void ClearScreen(bool parting = true);
   void ClearToLineEnd();
   void SetTextColour(int n);
   void SetBackColour(int n);

@@ -56,14 +56,19 @@ std::string Elapsed(Runtime& rt) {
   return DecimalText(now - rt.interp.elapsed_base_time);
 }
 
+// Where the next text will be written, so that a script can put a menu
+// just below its question.
+std::string CursorRow(Runtime& rt) { return DecimalText(rt.console.CursorRow()); }
+std::string CursorColumn(Runtime& rt) { return DecimalText(rt.console.CursorColumn()); }
+
 struct WholeFunction {
   std::string_view word;
   std::string (*compute)(Runtime&);
 };
 
 constexpr WholeFunction kWholeFunctions[] = {
-    {"PARAMS", Params}, {"DATA", Date}, {"CRLF", Crlf},
-    {"HORA", Time},     {"DIA", Day},   {"TEMPO", Elapsed},
+    {"PARAMS", Params}, {"DATA", Date}, {"CRLF", Crlf},      {"HORA", Time},
+    {"DIA", Day},       {"TEMPO", Elapsed}, {"LINHA", CursorRow}, {"COLUNA", CursorColumn},
 };
 
 // ---- Functions with operands ("SEJA v POS x y") -----------------------------

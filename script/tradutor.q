@@ -23,6 +23,11 @@ se $primeiravez = 1 chama @apresenta
 * Programa principal: idiomas, tarefa, e de volta aos menus.
 *---------------------------------------------------------------------------
 @inicia
+* Os menus começam numa página limpa, para quem lê a tela; na primeira vez
+* a apresentação fica à vista, e os menus vêm abaixo dela. "tela limpa &"
+* não muda nada no console de linhas: lá não há página a limpar.
+se $primeiravez <> 1 tela limpa &
+seja $primeiravez 0
 escreve "Escolha as opções de tradução ou tecle escape para sair."
 * Lido a cada volta: uma mudança no Orbela.ini vale na próxima tradução.
 traduz servico $servico
@@ -73,13 +78,16 @@ fim se
 desvia @inicia
 
 @desistiu
+* A caixa do menu sai da tela: a despedida não fica ao lado de um item.
+menu termina
 escreve "Desistiu"
 termina mudo
 
 *---------------------------------------------------------------------------
 * Menus. Enter escolhe, Escape encerra o programa, outra tecla repete o menu.
 * Enter com o cursor fora da lista (acima do primeiro item ou abaixo do
-* último) não escolhe nada: o menu volta.
+* último) não escolhe nada: o menu volta. Cada menu fica logo abaixo da sua
+* pergunta, que continua à vista.
 *---------------------------------------------------------------------------
 @selecionalinguaorigem
 seja $idi1 "Alemão"
@@ -89,7 +97,12 @@ seja $idi4 "Inglês"
 seja $idi5 "Italiano"
 seja $idi6 "Português"
 escreve "Selecione o idioma de origem:"
-menu cria 1 1 20 6
+* Logo abaixo da pergunta, onde o cursor está; sem lugar para as seis
+* linhas, nas últimas da tela.
+seja $linhamenu linha
+se $linhamenu > 20 seja $linhamenu 20
+seja $fimmenu ($linhamenu+5)
+menu cria 1 $linhamenu 20 $fimmenu
 menu adiciona $idi1
 menu adiciona $idi2
 menu adiciona $idi3
@@ -113,8 +126,9 @@ menu termina
 retorna
 
 @selecionalinguadestino
+tela limpa &
 escreve "Selecione idioma de destino:"
-menu cria 1 1 20 6
+menu cria 1 2 20 7
 menu adiciona $idi1
 menu adiciona $idi2
 menu adiciona $idi3
@@ -135,6 +149,8 @@ se $numeroid = 4 seja $id "en"
 se $numeroid = 5 seja $id "it"
 se $numeroid = 6 seja $id "pt"
 menu termina
+* Os idiomas escolhidos abrem a página da tarefa.
+tela limpa &
 escreve "De " $textoio " para " $textoid "."
 retorna
 
@@ -143,7 +159,7 @@ escreve "Escolha uma opção:"
 seja $primeiraopcao "Traduzir frases"
 seja $segundaopcao "Traduzir arquivo"
 seja $terceiraopcao "Traduzir da área de transferência"
-menu cria 1 1 33 3
+menu cria 1 3 33 5
 menu adiciona $primeiraopcao
 menu adiciona $segundaopcao
 menu adiciona $terceiraopcao
@@ -155,6 +171,7 @@ se $letraopcao <> "#13" desvia @fixomenu_escolheroquetraduzir
 se $numeroopcao < 1 desvia @fixomenu_escolheroquetraduzir
 se $numeroopcao > 3 desvia @fixomenu_escolheroquetraduzir
 menu termina
+tela limpa &
 retorna
 
 *---------------------------------------------------------------------------

@@ -60,11 +60,13 @@ TEST(TranslatorTest, TheJobMenuShowsEveryItemWhole) {
               t.Type("<Enter>", "Selecione idioma de destino:") && t.Type("<Enter>", "De ") &&
               t.Said("Escolha uma opção:"))
       << t.Dump();
-  ASSERT_TRUE(t.s().WaitUntil([](const VtScreen& v) {
-    return v.Row(3).rfind("Traduzir da área de transferência", 0) == 0;
-  })) << t.Dump();
-  EXPECT_EQ(t.s().screen().Row(1).rfind("Traduzir frases", 0), 0u) << t.Dump();
-  EXPECT_EQ(t.s().screen().Row(2).rfind("Traduzir arquivo", 0), 0u) << t.Dump();
+  // Below the languages chosen and the question.
+  ASSERT_TRUE(t.s().WaitUntil([](const VtScreen& v) { return v.Row(5) == "Traduzir da área de transferência"; }))
+      << t.Dump();
+  EXPECT_EQ(t.s().screen().Row(1), "De Alemão para Alemão.") << t.Dump();
+  EXPECT_EQ(t.s().screen().Row(2), "Escolha uma opção:") << t.Dump();
+  EXPECT_EQ(t.s().screen().Row(3), "Traduzir frases") << t.Dump();
+  EXPECT_EQ(t.s().screen().Row(4), "Traduzir arquivo") << t.Dump();
   ASSERT_TRUE(t.Type("<Esc>", "Desistiu")) << t.Dump();
   EXPECT_EQ(t.s().WaitExit(), 0) << t.Dump();
 }
