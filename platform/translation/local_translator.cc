@@ -302,6 +302,12 @@ void LocalTranslator::StartStep(Request& request) {
     Fail(State::kEnded);
     return;
   }
+  // A mark of this text's own after it, which the programs pass on as
+  // formatting (a superblank) where it stands: an answer is whole only when
+  // it ends with it. A program that ends flushes what it holds, NUL and
+  // all, as if the text were over; what it held lacks the mark.
+  request.mark = "[morventa-" + std::to_string(++marks_) + "]";
+  request.input += request.mark;
   // The NUL that makes every program of the pair give all it has.
   request.input.push_back('\0');
   it->second.writing.push_back(&request);
@@ -391,12 +397,11 @@ bool LocalTranslator::AdvancePair(Running& running) {
       request.output.append(got.substr(0, nul));
       if (nul == std::string_view::npos) break;
       got.remove_prefix(nul + 1);
-      // A program that ends flushes what it holds, NUL and all, as if the
-      // text were over: an answer is only whole while every one still runs.
-      if (running.pipeline.StageEnded()) {
+      if (!request.output.ends_with(request.mark)) {
         Fail(State::kEnded);
         return true;
       }
+      request.output.resize(request.output.size() - request.mark.size());
       running.answering.pop_front();
       FinishStep(request);
     }

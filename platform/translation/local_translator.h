@@ -22,6 +22,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -136,6 +137,8 @@ class LocalTranslator {
     size_t written = 0;
     std::string output;
     Process filter;
+    // What ends its answer from a pair (see StartStep).
+    std::string mark;
   };
   // A pair's programs and the texts they are working on, in order: those
   // still being written to them, and those whose answers are to come.
@@ -176,6 +179,8 @@ class LocalTranslator {
   bool failed_ = false;
   // What Poll waits on: the pairs' outputs and the filters'.
   DescriptorSet readable_;
+  // The texts' marks, numbered.
+  uint64_t marks_ = 0;
   std::chrono::steady_clock::time_point last_progress_;
 };
 

@@ -13,6 +13,11 @@
 #include <vector>
 
 #include "base/text_encoding.h"
+#include "console/console_window.h"
+#include "console/menu.h"
+#include "platform/window/window_front_end.h"
+#include "system/config.h"
+#include "tests/doubles/virtual_desktop.h"
 #include "tests/support/run_program.h"
 #include "tests/support/translator_session.h"
 
@@ -170,6 +175,103 @@ TEST(TranslatorScreen, EveryStepShowsWholeTextsAndThePromptAwaited) { Walk(25, t
 // A terminal a row short of the console: the same, and the view follows
 // the prompt.
 TEST(TranslatorScreen, TheSameInATerminalOfTwentyFourRows) { Walk(24, false); }
+
+// The grid the job menu leaves, drawn cell by cell by a console of the
+// test's own in a window of its own, from the configuration of `home`:
+// the languages chosen, the question, the menu on its first item, and the
+// magnifier strip with that item.
+WindowImage JobMenuGrid(VirtualDesktop& x, const std::string& home) {
+  ConfigLocations locations;
+  locations.user_dir = home + "/config/Orbela";
+  locations.system_dir = home + "/no-etc";
+  locations.home_dir = home;
+  const Config config(locations);
+  // The window front end opens on the display the environment names.
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved_display = display ? display : "";
+  setenv("DISPLAY", x.display_name().c_str(), 1);
+  ConsoleWindow grid(config, [] {
+    std::string error;
+    auto front_end = MakeWindowFrontEnd(&error);
+    if (!front_end) ADD_FAILURE() << error;
+    return front_end;
+  });
+  grid.EnsureConsole();
+  if (display) setenv("DISPLAY", saved_display.c_str(), 1);
+  else unsetenv("DISPLAY");
+  const unsigned long own = x.WaitForWindowOf(getpid(), 20000);
+  if (own == 0) return {};
+  const uint8_t text = grid.TextAttribute();
+  grid.PutText(Ansi("De Inglês para Português.\r\nEscolha uma opção:\r\n"));
+  const char* const items[] = {"Traduzir frases", "Traduzir arquivo", "Traduzir da área de transferência"};
+  for (int i = 0; i < 3; ++i) {
+    std::string item = Ansi(items[i]);
+    item.resize(33, ' ');
+    grid.RestoreAttribute(text);
+    if (i == 0) grid.SetTextColour(kMenuCurrentColour);
+    grid.MoveCursor(1, 3 + i);
+    grid.PutText(item);
+  }
+  grid.RestoreAttribute(text);
+  grid.MoveCursor(1, 3);
+  const LowVisionSettings low_vision = config.ReadLowVision();
+  grid.MagnifierSet(low_vision.factor,
+                    {low_vision.letter_colour, low_vision.background_colour, low_vision.cursor_colour});
+  grid.MagnifierShow(Ansi(items[0]), 1);
+  grid.KeyPending();
+  return x.Capture(own);
+}
+
+// At the job menu, in the window, with the magnifier strip on: the window
+// shows exactly the grid of that step, every pixel but those of the caret's
+// cell (the program awaits a key there; the test's console does not).
+TEST(TranslatorScreen, TheWindowAtTheJobMenuShowsExactlyTheGridOfTheStep) {
+  VirtualDesktop x;
+  if (!x.available()) GTEST_SKIP() << "Xvfb could not start";
+  const std::string ini = "[VIDEO]\nFONTE=DejaVu Sans Mono\nLARGURALETRA=8\nALTURALETRA=16\n"
+                          "[BAIXAVISAO]\nAMPLIACAO=2\n";
+  // Drawn first, its window gone before the program's opens: a window that
+  // lies over another hides its pixels.
+  const std::string reference_home = MakeTempDir();
+  WriteFile(reference_home + "/config/Orbela/Orbela.ini", ini);
+  const WindowImage drawn = JobMenuGrid(x, reference_home);
+  fs::remove_all(reference_home);
+  ASSERT_GT(drawn.width, 0);
+  const int cell_w = drawn.width / 80;
+  const int cell_h = drawn.height / 25;
+  // The pixels of a capture that differ from those.
+  const auto differing = [&](const WindowImage& shown) {
+    if (shown.width != drawn.width || shown.height != drawn.height) return -1;
+    int count = 0;
+    for (int y = 0; y < shown.height; ++y) {
+      for (int px = 0; px < shown.width; ++px) {
+        const bool caret_cell = px < cell_w && y >= 2 * cell_h && y < 3 * cell_h;
+        if (!caret_cell && shown.At(px, y) != drawn.At(px, y)) ++count;
+      }
+    }
+    return count;
+  };
+
+  Translator t(true, {}, ini, {{"DISPLAY", x.display_name()}, {"MORVENTA_CONSOLE", "window"}});
+  const unsigned long window = x.WaitForWindowOf(t.s().pid(), 20000);
+  ASSERT_NE(window, 0u) << t.Dump();
+  ASSERT_TRUE(t.Said("Selecione o idioma de origem:")) << t.Dump();
+  x.Focus(window);
+  const auto press = [&](int downs, const char* heard) {
+    for (int i = 0; i < downs; ++i) x.PressKeys("Down");
+    return t.Said(heard);
+  };
+  ASSERT_TRUE(press(3, "Inglês")) << t.Dump();
+  x.PressKeys("Return");
+  ASSERT_TRUE(t.Said("Selecione idioma de destino:") && press(5, "Português")) << t.Dump();
+  x.PressKeys("Return");
+  ASSERT_TRUE(t.Said("Escolha uma opção:") && t.Said("Traduzir frases")) << t.Dump();
+  // The window shows the step once it has drawn all of it.
+  const bool same = x.WaitUntilShown(window, [&](const WindowImage& i) { return differing(i) == 0; }, 20000);
+  EXPECT_TRUE(same) << differing(x.Capture(window)) << " pixels differ\n" << t.Dump();
+  x.PressKeys("Escape");
+  EXPECT_TRUE(t.Said("Desistiu")) << t.Dump();
+}
 
 }  // namespace
 }  // namespace morventa::testing

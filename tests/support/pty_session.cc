@@ -98,7 +98,9 @@ void PtySession::Pump(int timeout_ms) {
 bool PtySession::WaitUntil(const std::function<bool(const VtScreen&)>& done, int timeout_ms) {
   return WaitWithDeadline(timeout_ms, [&] { return done(screen_); }, [this](int left) {
     if (exited_) return false;
-    Pump(left);
+    // Looked at again now and then even while nothing comes: a condition may
+    // be on what the program does elsewhere (its transcript, its window).
+    Pump(std::min(left, kLookAgainMs));
     return true;
   });
 }

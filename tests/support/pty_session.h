@@ -23,6 +23,8 @@ std::map<std::string, std::string> TerminalEnvironment(const std::string& home,
 
 class PtySession {
  public:
+  // How long a wait goes without looking at its condition again.
+  static constexpr int kLookAgainMs = 50;
   static constexpr int kDeadlineMs = 30000;
 
   PtySession(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
