@@ -4,6 +4,8 @@
 // plainly; programs that die or stop in the middle; and nothing sent over
 // any network.
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -65,6 +67,16 @@ std::vector<pid_t> PairPrograms(pid_t parent) {
   if (proc) closedir(proc);
   std::sort(found.begin(), found.end());
   return found;
+}
+
+// The bytes waiting in a process's standard input, when that is a pipe.
+int BytesWaitingFor(pid_t pid) {
+  const int fd = open(("/proc/" + std::to_string(pid) + "/fd/0").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 0;
+  int bytes = 0;
+  if (ioctl(fd, FIONREAD, &bytes) != 0) bytes = 0;
+  close(fd);
+  return bytes;
 }
 
 // A phrase for each kind of pair: a pair of its own, Spanish on one side,
@@ -193,9 +205,8 @@ TEST(LocalTranslation, AProgramKilledInTheMiddleOfAFileStopsTheJob) {
   const pid_t victim = programs[4];
   ASSERT_EQ(kill(victim, SIGSTOP), 0);
   ASSERT_TRUE(t.Type("longo.txt<Enter>", "Iniciando a tradução")) << t.Dump();
-  // The first batch has gone (its progress is said) and waits at the
-  // stopped program.
-  ASSERT_TRUE(t.Said("46%")) << t.Dump();
+  // The file has reached the stopped program: its input holds bytes.
+  ASSERT_TRUE(t.s().WaitUntil([&](const VtScreen&) { return BytesWaitingFor(victim) > 0; })) << t.Dump();
   ASSERT_EQ(kill(victim, SIGKILL), 0);
   ASSERT_TRUE(t.Said("O tradutor local parou antes de terminar a tradução.")) << t.Dump();
   ASSERT_TRUE(t.Said("Tradução de arquivo interrompida.")) << t.Dump();
