@@ -344,15 +344,17 @@ TEST_F(WindowCommands, HandleIsTheTerminalsWindowInAPlainConsole) {
 
 TEST_F(WindowCommands, HandleIsTheConsolesOwnWindow) {
   WriteFile(home_ + "/teste.q", "handle h\ntitulo h\nle tecla k\n");
+  const PreparedProgram program(
+      {QUINTERA_BINARY, home_ + "/teste.q"},
+      {{"DISPLAY", desktop_.display_name()}, {"MORVENTA_CONSOLE", "window"}, {"MORVENTA_AUDIO", "null"},
+       {"HOME", home_}, {"XDG_CONFIG_HOME", home_ + "/config"}},
+      home_);
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
-    ExecProgram({QUINTERA_BINARY, home_ + "/teste.q"},
-                {{"DISPLAY", desktop_.display_name()}, {"MORVENTA_CONSOLE", "window"}, {"MORVENTA_AUDIO", "null"},
-                 {"HOME", home_}, {"XDG_CONFIG_HOME", home_ + "/config"}},
-                home_);
+    program.Exec();
   }
   const Window console = ClientOf(pid);
   std::string seen;

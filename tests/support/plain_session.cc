@@ -17,11 +17,12 @@ PlainSession::PlainSession(const std::vector<std::string>& argv,
                            const std::map<std::string, std::string>& env, const std::string& cwd) {
   int in_pipe[2], out_pipe[2];
   if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC)) throw std::runtime_error("pipe");
+  const PreparedProgram program(argv, env, cwd);
   pid_ = fork();
   if (pid_ == 0) {
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
-    ExecProgram(argv, env, cwd);
+    program.Exec();
   }
   close(in_pipe[0]);
   close(out_pipe[1]);

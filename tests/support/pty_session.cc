@@ -39,6 +39,9 @@ PtySession::PtySession(const std::vector<std::string>& argv, const std::map<std:
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   tcgetattr(slave_, &initial_modes_);
+  std::map<std::string, std::string> environment = env;
+  environment.emplace("TERM", "xterm-256color");
+  const PreparedProgram program(argv, environment, cwd);
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
@@ -51,8 +54,7 @@ PtySession::PtySession(const std::vector<std::string>& argv, const std::map<std:
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    setenv("TERM", "xterm-256color", 1);
-    ExecProgram(argv, env, cwd);
+    program.Exec();
   }
   pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
   if (pidfd_ < 0) throw std::runtime_error("pidfd_open");

@@ -104,14 +104,29 @@ bool WaitWithDeadline(int timeout_ms, const std::function<bool()>& done,
   return true;
 }
 
+PreparedProgram::PreparedProgram(const std::vector<std::string>& argv,
+                                 const std::map<std::string, std::string>& env, const std::string& cwd)
+    : args_(argv), cwd_(cwd) {
+  for (char** v = environ; *v; ++v) {
+    const std::string_view entry(*v);
+    const size_t equals = entry.find('=');
+    if (!env.contains(std::string(entry.substr(0, equals)))) vars_.emplace_back(entry);
+  }
+  for (const auto& [k, v] : env) vars_.push_back(k + "=" + v);
+  for (auto& a : args_) argv_.push_back(a.data());
+  argv_.push_back(nullptr);
+  for (auto& v : vars_) envp_.push_back(v.data());
+  envp_.push_back(nullptr);
+}
+
 void ExecProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                  const std::string& cwd) {
-  if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
-  for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  execv(args[0], args.data());
+  PreparedProgram(argv, env, cwd).Exec();
+}
+
+void PreparedProgram::Exec() const {
+  if (!cwd_.empty() && chdir(cwd_.c_str()) != 0) _exit(127);
+  execve(argv_[0], argv_.data(), envp_.data());
   _exit(127);
 }
 
@@ -134,12 +149,13 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
     written += static_cast<size_t>(n);
   }
   fcntl(in_pipe[1], F_SETFL, flags);
+  const PreparedProgram program(argv, env, cwd);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
-    ExecProgram(argv, env, cwd);
+    program.Exec();
   }
   close(in_pipe[0]);
   close(out_pipe[1]);

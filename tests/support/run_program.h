@@ -28,10 +28,27 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
 // "<C-A-q>" (Ctrl+Alt+letter), "<lt>" for "<". Line breaks are ignored.
 std::string KeyBytes(const std::string& notation);
 
-// In a child just forked: moves to cwd, adds env to the environment and
-// runs argv[0] (a path); 127 when any step fails.
+// A program to start in a child, made whole before the fork: the test
+// process has threads (servers of ours), and a child forked from it may
+// take no lock another thread could have held at the fork (the allocator's,
+// the environment's). Exec, in the child, only changes folder and runs
+// argv[0] (a path) with this environment and env added; 127 when a step
+// fails.
+// The same, made in the child itself: only for a parent without threads.
 [[noreturn]] void ExecProgram(const std::vector<std::string>& argv,
                               const std::map<std::string, std::string>& env, const std::string& cwd);
+
+class PreparedProgram {
+ public:
+  PreparedProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                  const std::string& cwd);
+  [[noreturn]] void Exec() const;
+
+ private:
+  std::vector<std::string> args_, vars_;
+  std::vector<char*> argv_, envp_;
+  std::string cwd_;
+};
 // A monotonic clock in milliseconds, for the sessions' deadlines.
 int64_t NowMs();
 // The sessions' waits: takes steps, each given the milliseconds left, until
