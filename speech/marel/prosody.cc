@@ -25,6 +25,12 @@ constexpr size_t kRuleFieldLimit = 3;
 // A duration beyond this is a typing slip, not a sound: it is refused like a
 // value that is not a number.
 constexpr int kLongestDuration = 10000;
+// MBROLA takes a pitch period in whole samples of its database (16000 a
+// second for br4) and stops the utterance ("check your pitch") when a
+// diphone needs more than 2000 periods: above half the rate a tone is no
+// longer a pitch the samples can carry, and at 2 samples a period 2000 of
+// them already span 250 ms, more than any voiced diphone our durations make.
+constexpr int kHighestHertz = 8000;
 
 // The class of a word the table does not hold, and of an utterance boundary.
 constexpr std::string_view kUnknownClass = "XX";
@@ -344,7 +350,9 @@ bool DiphoneList::Contains(std::string_view first, std::string_view second) cons
 // Speaking factors
 
 double DurationFactor(int rate) { return 0.8 - std::clamp(rate, 0, 10) / 15.0; }
-double PitchFactor(int pitch) { return (std::clamp(pitch, -10, 10) + 11) / 11.0; }
+// Below -10 the factor would reach zero; above, the pitch rises without end
+// but for the bound on each point (DigitHertz).
+double PitchFactor(int pitch) { return (std::max(pitch, -10) + 11.0) / 11.0; }
 
 SpeakingFactors MakeSpeakingFactors(int rate, int pitch) {
   return SpeakingFactors{DurationFactor(rate), PitchFactor(pitch)};
@@ -417,7 +425,7 @@ int DigitHertz(char digit, const ProsodyConfig& config, double pitch_factor) {
   const int level = config.tab_hertz[digit - '0'];
   if (level <= 0) return 0;
   const int hertz = HundredthsRounded(level * pitch_factor * config.hertz);
-  return hertz > 0 ? hertz : 0;
+  return std::clamp(hertz, 0, kHighestHertz);
 }
 
 std::string PitchPoint(int& stage, std::string_view pattern, bool last, const ProsodyConfig& config,

@@ -112,8 +112,8 @@ class DiphoneList {
 };
 
 // The speaking factors the voice takes from the engine settings at open.
-// Rate is held to 0..10 and pitch to -10..10, so that durations and
-// frequencies stay positive.
+// Rate is held to 0..10 and pitch to -10 and above, so that durations and
+// frequencies stay positive; a pitch point is held at 8000 Hz.
 double DurationFactor(int rate);  // 0.8 - rate / 15
 double PitchFactor(int pitch);    // (pitch + 11) / 11
 struct SpeakingFactors {

@@ -146,8 +146,9 @@ class MarelEngine : public ::testing::Test {
   void SetUp() override { WriteFile(database_, "stand-in database\n"); }
   void TearDown() override { fs::remove_all(home_); }
 
-  std::string Ini(const std::string& marel = "") const {
-    return "[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=3\nVELOCIDADE=0\nTOM=0\n[MARELTTS]\nMBROLA=" +
+  std::string Ini(const std::string& marel = "", int pitch = 0) const {
+    return "[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=3\nVELOCIDADE=0\nTOM=" + std::to_string(pitch) +
+           "\n[MARELTTS]\nMBROLA=" +
            std::string(MBROLA_STAND_IN) + "\nMBROLA_DB=" + database_ + "\n" + marel;
   }
   SpokenRun Run(const std::string& ini, const std::string& script) {
@@ -254,6 +255,26 @@ TEST_F(MarelEngine, EveryPhonemeSoundsForItsDurationAtItsPitch) {
     start += length;
   }
   EXPECT_GT(checked, 0) << log;
+}
+
+TEST_F(MarelEngine, TomRaisesThePitchBeyondTen) {
+  // The utterance's opening pause is at HERTZ (210 Hz in our prosody file)
+  // times (TOM + 11) / 11.
+  struct Case {
+    int pitch;
+    int hertz;
+  };
+  const Case cases[] = {{0, 210}, {10, 400}, {11, 420}, {30, 782}, {5000, 8000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("TOM=" + std::to_string(c.pitch));
+    const SpokenRun run = Run(Ini("", c.pitch), "fala \"sol\"\n");
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    const std::vector<LoggedPhoneme> phonemes = PhonemesOf(ReadFile(log_));
+    ASSERT_FALSE(phonemes.empty());
+    ASSERT_EQ(phonemes[0].name, "_");
+    ASSERT_EQ(phonemes[0].points.size(), 1u);
+    EXPECT_EQ(phonemes[0].points[0].second, c.hertz);
+  }
 }
 
 TEST_F(MarelEngine, AFaultyProsodyFileIsSaidAndTheConsolesVoiceSpeaks) {

@@ -430,6 +430,10 @@ TEST(TimePhonemes, PitchPointsWithPitchFactor) {
       {"pitch 5: x 16/11", 0, 5, {";565|ka", "k", ">a", ""}, {";ka", "k 64 50 290", "a 116 80 320", ""}},
       {"pitch 1: 21818.18 rounds down", 0, 1, {";555|k", "k", ""}, {";k", "k 64 50 218", ""}},
       {"pitch -11 is held at -10", 0, -11, {";555|k", "k", ""}, {";k", "k 64 50 18", ""}},
+      {"pitch 11: x 22/11, no bound at 10", 0, 11, {";555|k", "k", ""}, {";k", "k 64 50 400", ""}},
+      {"pitch 100: x 111/11", 0, 100, {";555|k", "k", ""}, {";k", "k 64 50 2018", ""}},
+      {"a point above 8000 Hz is held there", 0, 1000, {";595|ka", "k", ">a", ""},
+       {";ka", "k 64 50 8000", "a 116 80 8000", ""}},
       {"a level of 0 gives no point, and the stage still moves on", 0, 0, {";015|kak", "k", ">a", "k", ""},
        {";kak", "k 64", "a 116 80 160", "k 92 50 200", ""}},
       {"the stressed phoneme first: no first point", 0, 0, {";565|ak", ">a", "k", ""},
@@ -503,6 +507,15 @@ TEST(TimePhonemes, BridgesLookAcrossWordsAndEmptyLines) {
       {"a pair nothing repairs is left alone", 0, 0, {";555|ta", "t", ""}, {";ta", "t 80 50 200", ""}},
   };
   CheckTimings(cases, list);
+  // "e um": y ends one word and un begins the next, y-un is missing. A y
+  // between would only make y-y and then the same missing y-un, so the
+  // pause bridges them; a previous phoneme forgotten at the header would
+  // have left the pair unrepaired.
+  const DiphoneList nasal = ListOf({"_ y", "y y", "y _", "_ un", "un _", "_ _"});
+  CheckTimings({{"y before un, across the word's end and the next header", 0, 0,
+                 {";555|e", "y", "", ";555|um", "un", ""},
+                 {";e", "y 80 50 200", "", ";um", "_ 50", "un 80 50 200", ""}}},
+               nasal);
 }
 
 // ---------------------------------------------------------------------------
