@@ -104,15 +104,19 @@ class Editor {
     const ScopeExit restore_wait([&wave, saved = wave.no_wait()] { wave.set_no_wait(saved); });
     wave.set_no_wait(true);
     // The field is drawn again at every key; a front end that follows the
-    // text as a stream hears of its edits instead.
-    const ConsoleWindow::QuietDrawing quiet(console_);
+    // text as a stream hears of its edits instead. Only the drawing is kept
+    // from it: what else is written meanwhile (a failed restart of the
+    // voice, an event's line) reaches every front end.
     console_.FieldOpened(std::string_view(field_).substr(0, TextEnd() - 1));
     const uint8_t result = Loop();
     console_.FieldClosed();
     console_.MagnifierHide();
-    console_.MoveCursor(column_, row_);
-    console_.ConsoleOutput(std::string_view(field_).substr(0, width_));
-    console_.MoveCursor(column_, row_);
+    {
+      const ConsoleWindow::QuietDrawing quiet(console_);
+      console_.MoveCursor(column_, row_);
+      console_.ConsoleOutput(std::string_view(field_).substr(0, width_));
+      console_.MoveCursor(column_, row_);
+    }
     field_.erase(field_.find_last_not_of(' ') + 1);
     out_ = field_;
     speech_.StopSpeech();
@@ -345,6 +349,7 @@ class Editor {
   }
 
   void Draw() {
+    const ConsoleWindow::QuietDrawing quiet(console_);
     const std::string_view visible =
         std::string_view(field_).substr(std::min(first_ - 1, limit_), width_);
     const int shown = static_cast<int>(visible.size());

@@ -62,6 +62,9 @@ void MenuList::Scroll() {
 }
 
 void MenuList::Draw(SpeakingConsole& rt, uint8_t text_attribute) {
+  // The box is drawn again at every key; a front end that follows the text
+  // as a stream hears the items once and then each one the voice names.
+  const ConsoleWindow::QuietDrawing quiet(rt.console);
   // Only the rows of the box that lie on the screen.
   const int first_row = static_cast<int>(std::max<int64_t>(box_.y1, 1));
   const int last_row = static_cast<int>(std::min<int64_t>(box_.y2, kRows));
@@ -148,9 +151,6 @@ bool MenuList::ExtendedKey(SpeakingConsole& rt, uint8_t code, bool shift, bool a
 
 MenuChoice MenuList::Run(SpeakingConsole& rt) {
   const uint8_t text_attribute = rt.console.TextAttribute();
-  // The box is drawn again at every key; a front end that follows the text
-  // as a stream hears the items once and then each one the voice names.
-  const ConsoleWindow::QuietDrawing quiet(rt.console);
   rt.console.MenuOpened(items_);
   current_ = start_item_ - 1;
   MenuChoice choice;

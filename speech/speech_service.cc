@@ -339,9 +339,10 @@ void SpeechService::PlayClick() {
 
 void SpeechService::PlayBeep() {
   WaitUtterance();
-  transcript_.Record("bipe");
-  // A beep says "no": keys typed ahead are not wanted any more.
+  // A beep says "no": keys typed ahead are not wanted any more. Those typed
+  // once the beep is noted, and heard, are kept: the note comes after.
   while (console_.KeyPending()) console_.TakeKey();
+  transcript_.Record("bipe");
   static constexpr uint8_t kRamp[8] = {128, 112, 96, 80, 64, 80, 96, 112};
   uint8_t image[kWaveHeaderSize + 512];
   BuildWaveHeader(image, 512);

@@ -30,6 +30,12 @@ class PlainFrontEnd : public ConsoleFrontEnd {
 
   void TextWritten(std::string_view ansi) override {
     if (quiet_) return;
+    // Written while a field is open, the text is not the field's: a line of
+    // its own, and the field's text again after it.
+    if (in_field_ && !ansi.empty()) {
+      StartLine();
+      field_stale_ = true;
+    }
     for (unsigned char c : ansi) {
       if (c == '\n') {
         // The line a field ended is already ended: its Enter is not a blank line.

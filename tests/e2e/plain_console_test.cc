@@ -70,6 +70,40 @@ TEST(PlainConsoleTest, ScreenReviewReadsEachRowAsOneLine) {
   fs::remove_all(home);
 }
 
+// What the console writes reaches the stream whatever it is doing: here a
+// restart of the voice (Ctrl+F4 and a speed) from inside a field, after the
+// script has pointed the configuration at a voice that is not there.
+TEST(PlainConsoleTest, AFailedRestartOfTheVoiceIsWrittenFromInsideAField) {
+  const std::string home = MakeTempDir();
+  fs::create_directories(home + "/config/Orbela");
+  WriteFile(home + "/reinicia.q",
+            "abre #1 \"config/Orbela/Orbela.ini\" &\n"
+            "escreve #1 \"[TRADUTOR]\"\n"
+            "escreve #1 \"DIRDIFONES=sem_difones\"\n"
+            "fecha #1\n"
+            "escreve \"Nome: \" &\n"
+            "le edita n\n"
+            "escreve \"[\" n \"]\"\n");
+  PlainSession s({QUINTERA_BINARY, home + "/reinicia.q"}, PlainEnvironment(home), home);
+  ASSERT_TRUE(s.WaitForOutput("Nome: ")) << s.output();
+  s.Send(KeyBytes("ab"));
+  ASSERT_TRUE(s.WaitForOutput("ab")) << s.output();
+  s.Send(KeyBytes("<C-F4>"));
+  // The speed is asked for once the voice has said so.
+  ASSERT_TRUE(s.WaitUntil([&] { return ReadFile(home + "/transcript").find("som: _VELOC\n") != std::string::npos; }))
+      << s.output();
+  s.Send(KeyBytes("0"));
+  ASSERT_TRUE(s.WaitForOutput("Banco de dados de voz: DIFONES2\n")) << s.output();
+  s.Send(KeyBytes("<Enter>"));
+  EXPECT_EQ(s.WaitExit(), 4) << s.output();
+  EXPECT_EQ(s.output(),
+            "Nome: ab\n"
+            "Erro de inicialização: 1\n"
+            "Banco de dados de voz: DIFONES2\n"
+            "\n");
+  fs::remove_all(home);
+}
+
 double CpuSecondsOfChildren() {
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
