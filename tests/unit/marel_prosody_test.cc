@@ -274,7 +274,7 @@ TEST(SpeakingFactors, RateAndPitchAreRealDivisionsHeldInRange) {
   const struct {
     int pitch;
     double factor;
-  } pitches[] = {{0, 1.0}, {11, 21 / 11.0}, {5, 16 / 11.0}, {-3, 8 / 11.0}, {-11, 1 / 11.0}, {-50, 1 / 11.0}};
+  } pitches[] = {{0, 1.0}, {11, 22 / 11.0}, {100, 111 / 11.0}, {5, 16 / 11.0}, {-3, 8 / 11.0}, {-11, 1 / 11.0}, {-50, 1 / 11.0}};
   for (const auto& p : pitches) EXPECT_DOUBLE_EQ(PitchFactor(p.pitch), p.factor) << p.pitch;
   const SpeakingFactors factors = MakeSpeakingFactors(3, 0);
   EXPECT_DOUBLE_EQ(factors.duration_factor, 0.6);
