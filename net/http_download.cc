@@ -202,12 +202,11 @@ enum class BodyKind {
 
 class HttpDownload {
  public:
-  HttpDownload(ConsoleLink& console, DownloadVoice& voice, const Config& config,
-               NetworkSettings& settings, const DownloadRequest& request)
+  HttpDownload(ConsoleLink& console, DownloadVoice& voice, const DownloadRequest& request,
+               const DownloadConnector& connect)
       : console_(console),
         voice_(voice),
-        config_(config),
-        settings_(settings),
+        connect_(connect),
         request_(request),
         destination_(request.host_path),
         ticks_(request.ticks) {}
@@ -240,8 +239,7 @@ class HttpDownload {
 
   ConsoleLink& console_;
   DownloadVoice& voice_;
-  const Config& config_;
-  NetworkSettings& settings_;
+  const DownloadConnector& connect_;
   const DownloadRequest& request_;
   std::unique_ptr<SocketConnection> connection_;
   Destination destination_;
@@ -309,8 +307,7 @@ bool HttpDownload::OpenConnection(const UrlParts& parts) {
     return false;
   }
   std::string reason;
-  connection_ = Connect(console_, config_, settings_, parts.host, static_cast<uint16_t>(*port), parts.tls,
-                        &reason);
+  connection_ = connect_(parts, static_cast<uint16_t>(*port), &reason);
   if (connection_) return true;
   voice_.WriteLineSpoken(kConnectionError);
   // Why a secure connection failed: a certificate the user can choose to accept.
@@ -654,7 +651,15 @@ void HttpDownload::Report() {
 
 bool Download(ConsoleLink& console, DownloadVoice& voice, const Config& config, NetworkSettings& settings,
               const DownloadRequest& request) {
-  return HttpDownload(console, voice, config, settings, request).Run();
+  const DownloadConnector connect = [&](const UrlParts& parts, uint16_t port, std::string* reason) {
+    return Connect(console, config, settings, parts.host, port, parts.tls, reason);
+  };
+  return HttpDownload(console, voice, request, connect).Run();
+}
+
+bool Download(ConsoleLink& console, DownloadVoice& voice, const DownloadRequest& request,
+              const DownloadConnector& connect) {
+  return HttpDownload(console, voice, request, connect).Run();
 }
 
 std::optional<UrlParts> SplitUrl(std::string_view url) {

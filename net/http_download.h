@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +17,9 @@ namespace morventa {
 
 class Config;
 class ConsoleLink;
+class SocketConnection;
 struct NetworkSettings;
+struct UrlParts;
 
 // What a download says and plays: the speaking console's part, which the
 // network layer does not know.
@@ -43,6 +47,15 @@ struct DownloadRequest {
 // stream without a length, when it ended or the user stopped it).
 bool Download(ConsoleLink& console, DownloadVoice& voice, const Config& config,
               NetworkSettings& settings, const DownloadRequest& request);
+
+// Where each of a download's requests goes: a connection to the URL's host
+// at the port, or null when none could be made (with why, when there is a
+// reason to tell, in *reason). The download above connects over the
+// network; a reader of answers that come from elsewhere hands its own.
+using DownloadConnector =
+    std::function<std::unique_ptr<SocketConnection>(const UrlParts& parts, uint16_t port, std::string* reason)>;
+bool Download(ConsoleLink& console, DownloadVoice& voice, const DownloadRequest& request,
+              const DownloadConnector& connect);
 
 // Where a URL leads: https or http, the host, the port's text ("80" or
 // "443" when the URL names none) and the path with its query ("/" at least).

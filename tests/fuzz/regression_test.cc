@@ -32,6 +32,7 @@ constexpr Target kTargets[] = {
     {"wave_file", [](std::string_view bytes) { WaveFileInput(bytes); }},
     {"config", [](std::string_view bytes) { ConfigInput(bytes); }},
     {"socket_lines", [](std::string_view bytes) { SocketLinesInput(bytes); }},
+    {"http_download", [](std::string_view bytes) { HttpDownloadInput(bytes); }},
     {"voice_rules", [](std::string_view bytes) { VoiceRulesInput(bytes); }},
     {"marel_words", [](std::string_view bytes) { MarelWordsInput(bytes); }},
     {"marel_text", [](std::string_view bytes) { MarelTextInput(bytes); }},
@@ -68,6 +69,27 @@ TEST_P(FuzzInputs, RunClean) {
   for (const auto& file : files) {
     SCOPED_TRACE(file.string());
     GetParam().run(Contents(file));
+  }
+}
+
+// The download target must reach the body through the real reading of the
+// status, the headers and the chunks: its seeds end as a server's answers say.
+TEST(FuzzTargets, HttpDownloadReadsTheSeedsAnswers) {
+  const struct {
+    const char* seed;
+    const char* said;
+  } cases[] = {
+      {"com_tamanho", "feito\n"},
+      {"em_pedacos", "feito\n"},
+      {"retomada", "Retomando download\nfeito\n"},
+      {"redireciona", "feito\n"},
+      {"texto", "feito\n"},
+      {"nao_encontrado", "Erro http404: P\xE1gina n\xE3o encontrada.\nfalhou\n"},
+      {"estado_invalido", "Resposta inv\xE1lida do servidor.\nfalhou\n"},
+      {"pedaco_invalido", "Resposta inv\xE1lida do servidor.\nfalhou\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HttpDownloadInput(Contents(fs::path(FUZZ_DIR) / "corpus/http_download" / c.seed)), c.said) << c.seed;
   }
 }
 

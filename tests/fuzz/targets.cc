@@ -22,6 +22,7 @@
 #include "interpreter/runtime.h"
 #include "interpreter/script_loader.h"
 #include "interpreter/script_store.h"
+#include "net/http_download.h"
 #include "net/socket_channel.h"
 #include "platform/audio/audio_output.h"
 #include "platform/media/jpeg_picture.h"
@@ -392,6 +393,99 @@ std::string SocketLinesInput(std::string_view bytes) {
   }
   if (connection.DataAvailable() && connection.ReadLine(lines) == 0) Broken("a line after the end");
   return lines;
+}
+
+namespace {
+
+// The download's voice: what it says, in order; a question is answered "n".
+class RecordingDownloadVoice : public DownloadVoice {
+ public:
+  void WriteLineSpoken(std::string_view ansi_text) override { Note(ansi_text); }
+  void SpeakText(std::string_view ansi_text) override { Note(ansi_text); }
+  void PlayClick() override {}
+  uint8_t ReadKeySpoken() override { return 'n'; }
+  const std::string& said() const { return said_; }
+
+ private:
+  void Note(std::string_view text) {
+    if (text.empty()) Broken("an empty message");
+    if (text.find_first_of("\r\n") != std::string_view::npos) Broken("a message holding a line end");
+    said_ += text;
+    said_ += '\n';
+  }
+  std::string said_;
+};
+
+}  // namespace
+
+std::string HttpDownloadInput(std::string_view bytes) {
+  const uint8_t flags = bytes.empty() ? 0 : static_cast<uint8_t>(bytes[0]);
+  if (!bytes.empty()) bytes.remove_prefix(1);
+  std::vector<std::string_view> answers;
+  for (size_t start = 0; start <= bytes.size();) {
+    const size_t end = std::min(bytes.find(kNextAnswer, start), bytes.size());
+    answers.push_back(bytes.substr(start, end - start));
+    start = end + kNextAnswer.size();
+  }
+  // A part of the file already there, which the download resumes.
+  const std::string path = ReaderDir() + "/trazido.bin";
+  const size_t part = flags & 1 ? (flags >> 1 & 15) + 1 : 0;
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  if (part > 0) WriteInput(path, std::string(part, 'x'));
+
+  Config config(Locations());
+  ConsoleWindow console(config, testing::RecordingFrontEnd(std::make_shared<testing::DisplayRecord>()));
+  NetworkSettings settings;
+  RecordingDownloadVoice voice;
+  // Each request is answered by the next answer of the input and the end of
+  // the connection; the request itself stays in the other end, read after.
+  std::vector<int> servers;
+  size_t asked = 0;
+  const DownloadConnector connect = [&](const UrlParts&, uint16_t, std::string*) -> std::unique_ptr<SocketConnection> {
+    if (asked == answers.size()) return nullptr;
+    // Ten redirects and the text request after them at most.
+    if (asked > 12) Broken("requests without end");
+    const std::string_view answer = answers[asked++];
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) Broken("no socket pair");
+    for (size_t sent = 0; sent < answer.size();) {
+      const ssize_t n = send(ends[1], answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) Broken("the socket pair took less than the answer");
+      sent += static_cast<size_t>(n);
+    }
+    shutdown(ends[1], SHUT_WR);
+    servers.push_back(ends[1]);
+    return std::make_unique<SocketConnection>(console, settings, Socket(ends[0]), nullptr);
+  };
+  DownloadRequest request;
+  request.url = "http://127.0.0.1:8080/trazido.bin";
+  request.destination = "trazido.bin";
+  request.host_path = path;
+  request.ticks = (flags & 0x40) != 0;
+  request.user_agent = "morventa";
+  const bool done = Download(console, voice, request, connect);
+
+  // Every request the servers were sent is whole; a resumed file asks for
+  // the bytes after its end.
+  for (size_t i = 0; i < servers.size(); ++i) {
+    std::string sent;
+    char buffer[4096];
+    for (ssize_t n; (n = recv(servers[i], buffer, sizeof buffer, MSG_DONTWAIT)) > 0;) {
+      sent.append(buffer, static_cast<size_t>(n));
+    }
+    close(servers[i]);
+    if (!sent.starts_with("GET /") || !sent.ends_with("\r\n\r\n")) Broken("a request cut short");
+    if (i == 0 && part > 0 && sent.find("Range: bytes=" + std::to_string(part) + "-\r\n") == std::string::npos) {
+      Broken("a resumed file asked for the wrong bytes");
+    }
+  }
+  std::error_code no_file;
+  const auto size = std::filesystem::file_size(path, no_file);
+  // Nothing is made up: the file holds what was there and the bodies,
+  // lines of text given their CR and closed with an empty line at most.
+  if (!no_file && size > part + 2 * bytes.size() + 4) Broken("more written than was received");
+  return voice.said() + (done ? "feito\n" : "falhou\n");
 }
 
 std::string VoiceRulesInput(std::string_view bytes) {

@@ -39,6 +39,14 @@ std::string ConfigInput(std::string_view bytes);
 // The bytes as what a peer sends on a connection before it closes, read a
 // line at a time. Returns the lines, each followed by "\n".
 std::string SocketLinesInput(std::string_view bytes);
+// TRAZDAREDE's download of http://127.0.0.1:8080/trazido.bin: the first
+// byte's bit 0 puts a part of the file there before (bits 1 to 4 its
+// length less one) and bit 6 turns the clicks on; the rest is what the
+// servers answer, one answer a request (the first, a redirect's, the text
+// request's) parted by kNextAnswer, each followed by the end of its
+// connection. Returns what the download said, and "feito" or "falhou".
+inline constexpr std::string_view kNextAnswer = "\n#next#\n";
+std::string HttpDownloadInput(std::string_view bytes);
 // The bytes as the voice's letter-to-sound rules (first byte even) or its
 // exceptions (odd), loaded from a file beside the other of the shipped pair,
 // then a few sentences transcribed. Returns the transcriptions.
