@@ -21,6 +21,12 @@ std::string UpperText(std::string_view text) {
   return out;
 }
 
+std::string SimpleLowerText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(SimpleLower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 std::optional<int32_t> ToInteger(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;

@@ -43,6 +43,11 @@ inline bool IsTextLetter(unsigned char c) { return IsAsciiLetter(c) || c >= 128;
 inline unsigned char SimpleUpper(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
 }
+// A..Z to a..z only: language codes, file and database names.
+inline unsigned char SimpleLower(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
+std::string SimpleLowerText(std::string_view text);
 // Whether the text starts with the keyword once upper-cased by UpperText.
 // Inline, so that a search through a table of keywords mostly stops at the
 // first byte without a call.

@@ -18,7 +18,6 @@
 //
 // Languages are the two-letter codes the web service takes (pt, es, en, fr,
 // it). A script answers keys between its waits, as it does for a peer.
-#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -42,11 +41,7 @@ bool Service(Runtime& rt, std::string_view args) {
 // The two languages, as codes in small letters.
 bool TakeLanguages(Runtime& rt, std::string_view& args, std::string& from, std::string& to) {
   if (!EvaluateValue(rt, args, from) || !EvaluateValue(rt, args, to)) return false;
-  for (std::string* code : {&from, &to}) {
-    *code = Trim(*code);
-    std::transform(code->begin(), code->end(), code->begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-  }
+  for (std::string* code : {&from, &to}) *code = SimpleLowerText(Trim(*code));
   return true;
 }
 

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/text_rules.h"
+
 namespace morventa {
 namespace {
 
@@ -73,9 +75,7 @@ std::string MbrolaDatabasePath(std::string_view configured) {
   if (const size_t backslash = configured.rfind('\\'); backslash != std::string_view::npos) {
     configured.remove_prefix(backslash + 1);
   }
-  std::string name(configured.empty() ? kDefaultDatabase : configured);
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+  const std::string name = SimpleLowerText(configured.empty() ? kDefaultDatabase : configured);
   return std::string(kDatabaseDir) + name + "/" + name;
 }
 

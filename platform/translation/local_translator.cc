@@ -467,9 +467,10 @@ void LocalTranslator::Cancel() {
 }
 
 void LocalTranslator::Fail(State why) {
-  Cancel();
-  // Whatever failed starts afresh at the next text, the rest with it.
+  // Every text under way ends, and whatever failed starts afresh at the
+  // next text, the rest with it.
   running_.clear();
+  requests_.clear();
   route_.clear();
   failed_ = true;
   failure_ = why;

@@ -115,9 +115,6 @@ bool IsWordChar(unsigned char c) { return IsAsciiLetter(c) || IsAccentMark(c); }
 bool IsPunctuation(unsigned char c) {
   return c == ' ' || c == '!' || c == ',' || c == '.' || c == ':' || c == ';' || c == '?';
 }
-unsigned char SimpleLower(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
-}
 unsigned char At(std::string_view s, size_t i) { return static_cast<unsigned char>(s[i]); }
 
 constexpr unsigned char kSoftHyphen = 173;

@@ -153,14 +153,12 @@ bool FieldMatches(const std::string& field, std::string_view word_class) {
   return field.empty() || field == word_class;
 }
 
-int AsciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
-
 // Case-insensitive (ASCII letters) order of diphone pairs.
 int ComparePairs(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    const int ca = AsciiLower(static_cast<unsigned char>(a[i]));
-    const int cb = AsciiLower(static_cast<unsigned char>(b[i]));
+    const int ca = SimpleLower(static_cast<unsigned char>(a[i]));
+    const int cb = SimpleLower(static_cast<unsigned char>(b[i]));
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);

@@ -212,8 +212,7 @@ TEST(LocalTranslation, AProgramKilledInTheMiddleOfAFileStopsTheJob) {
   ASSERT_TRUE(t.Said("Tradução de arquivo interrompida.")) << t.Dump();
   ASSERT_TRUE(t.Said("O que foi traduzido até aqui está em ~/morventa-light/arquivos traduzidos/longo_en.txt"))
       << t.Dump();
-  ASSERT_TRUE(t.Said("Selecione o idioma de origem:") && t.Type("<Enter>", "Selecione idioma de destino:") &&
-              t.Type("<Enter>", "Escolha uma opção:") && t.Type("<Up><Enter>", "Digite o texto a traduzir:"))
+  ASSERT_TRUE(t.KeepTheLanguages() && t.Type("<Up><Enter>", "Digite o texto a traduzir:"))
       << t.Dump();
   const std::string expected = TrimBlanks(ApertiumFromShell({"pt-es", "spa-eng"}, "Bom dia."));
   ASSERT_TRUE(t.Type("Bom dia.<Enter>", "Editore a resposta") && t.Said(expected + "\n")) << t.Dump();
@@ -236,9 +235,7 @@ TEST(LocalTranslation, EscapeGivesUpALongTranslation) {
   // Escape waits behind Enter, and is read while the translation is
   // under way.
   ASSERT_TRUE(t.Type("O gato comeu o peixe.<Enter><Esc>", "Tradução cancelada.")) << t.Dump();
-  ASSERT_TRUE(t.Said("Selecione o idioma de origem:") && t.Type("<Enter>", "Selecione idioma de destino:") &&
-              t.Type("<Enter>", "Escolha uma opção:") && t.Type("<Down><Enter>", "Informe o arquivo"))
-      << t.Dump();
+  ASSERT_TRUE(t.KeepTheLanguages() && t.Type("<Down><Enter>", "Informe o arquivo")) << t.Dump();
   programs = PairPrograms(t.s().pid());
   ASSERT_FALSE(programs.empty());
   ASSERT_EQ(kill(programs.back(), SIGSTOP), 0);

@@ -178,8 +178,7 @@ TEST(TranslatorTest, EmptyAnswersGoBackToTheMenus) {
   ASSERT_TRUE(t.Choose(1, 1, 1)) << t.Dump();
   ASSERT_TRUE(t.Said("Digite o texto a traduzir:")) << t.Dump();
   ASSERT_TRUE(t.Type("<Enter>", "Escolha as opções de tradução ou tecle escape para sair.")) << t.Dump();
-  ASSERT_TRUE(t.Said("Selecione o idioma de origem:") && t.Type("<Enter>", "Selecione idioma de destino:") &&
-              t.Type("<Enter>", "Escolha uma opção:") &&
+  ASSERT_TRUE(t.KeepTheLanguages() &&
               t.Type("<Down><Enter>", "Informe o arquivo que deseja traduzir"))
       << t.Dump();
   ASSERT_TRUE(t.Type("nada.txt<Enter>", "Arquivo não encontrado.")) << t.Dump();
@@ -264,9 +263,7 @@ TEST(TranslatorTest, TranslatesAFileIntoTheFolderOfTranslations) {
     ASSERT_TRUE(t.Said(line)) << line << "\n" << t.Dump();
   }
   // The next file, with the same choices: the menus open on them.
-  ASSERT_TRUE(t.Said("Selecione o idioma de origem:") && t.Type("<Enter>", "Selecione idioma de destino:") &&
-              t.Type("<Enter>", "Escolha uma opção:") && t.Type("<Enter>", "Informe o arquivo"))
-      << t.Dump();
+  ASSERT_TRUE(t.KeepTheLanguages() && t.Type("<Enter>", "Informe o arquivo")) << t.Dump();
   ASSERT_TRUE(t.Type("notas.TXT<Enter>", "Resultado salvo em ~/morventa-light/arquivos traduzidos/notas_en.txt"))
       << t.Dump();
   ASSERT_TRUE(t.Said("Selecione o idioma de origem:") && t.Type("<Esc>", "Desistiu")) << t.Dump();
@@ -349,9 +346,7 @@ TEST(TranslatorTest, BatchesAFileAndAnswersKeysOnTheWay) {
 
   // Again, stopped with "s": the output goes, and so does the temporary file.
   svc.service.AnswerOnly(14);
-  ASSERT_TRUE(t.Said("Selecione o idioma de origem:") && t.Type("<Enter>", "Selecione idioma de destino:") &&
-              t.Type("<Enter>", "Escolha uma opção:") && t.Type("<Enter>", "Informe o arquivo"))
-      << t.Dump();
+  ASSERT_TRUE(t.KeepTheLanguages() && t.Type("<Enter>", "Informe o arquivo")) << t.Dump();
   t.s().Send(KeyBytes("longo.txt<Enter>"));
   ASSERT_TRUE(svc.service.WaitForRequests(14));
   ASSERT_TRUE(t.Type("<Esc>", "Deseja parar a tradução?")) << t.Dump();
@@ -422,9 +417,7 @@ TEST(TranslatorTest, AnAnswerWithoutTranslationIsReportedAndNothingIsLost) {
       // in the line editor, which Escape then leaves.
       ASSERT_TRUE(t.Choose(6, 4, 1) && t.Said("Digite o texto a traduzir:")) << t.Dump();
       ASSERT_TRUE(t.Type("bom dia" + Repeat("<S-Left>", 7) + "<C-c><Esc>", "Escolha as opções de tradução")) << t.Dump();
-      ASSERT_TRUE(t.Said("Selecione o idioma de origem:") && t.Type("<Enter>", "Selecione idioma de destino:") &&
-                  t.Type("<Enter>", "Escolha uma opção:"))
-          << t.Dump();
+      ASSERT_TRUE(t.KeepTheLanguages()) << t.Dump();
       t.s().Send(KeyBytes("<Down><Down><Enter>"));
     } else {
       ASSERT_TRUE(t.Choose(6, 4, c.job)) << t.Dump();
@@ -591,9 +584,7 @@ TEST(TranslatorTest, RetriesARefusedConnectionUntilItWorksOrTheUserGivesUp) {
   ASSERT_TRUE(t.Type("<Esc>", "Tradução cancelada.")) << t.Dump();
   ASSERT_TRUE(t.Said("Escolha as opções de tradução")) << t.Dump();
 
-  ASSERT_TRUE(t.Said("Selecione o idioma de origem:") && t.Type("<Enter>", "Selecione idioma de destino:") &&
-              t.Type("<Enter>", "Escolha uma opção:") && t.Type("<Enter>", "Digite o texto a traduzir:"))
-      << t.Dump();
+  ASSERT_TRUE(t.KeepTheLanguages() && t.Type("<Enter>", "Digite o texto a traduzir:")) << t.Dump();
   ASSERT_TRUE(t.Type("good morning<Enter>", refused)) << t.Dump();
   // The service comes back: the next try, read afresh from the configuration, reaches it.
   WriteFile(t.home() + "/config/Orbela/Orbela.ini", svc.service.Ini());

@@ -85,6 +85,12 @@ class Translator {
     return Said(spoken, timeout_ms);
   }
 
+  // Back at the language menus after a job: the same languages again
+  // (Enter, Enter), up to the job menu.
+  bool KeepTheLanguages() {
+    return Said("Selecione o idioma de origem:") &&
+           Type("<Enter>", "Selecione idioma de destino:") && Type("<Enter>", "Escolha uma opção:");
+  }
   // The two language menus and the job menu on their first showing, each
   // opening on its first item: 1 Alemão ... 6 Português; 1 phrases, 2 file,
   // 3 clipboard.
