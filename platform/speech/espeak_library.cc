@@ -3,9 +3,10 @@
 #include <espeak-ng/speak_lib.h>
 
 #include <algorithm>
-#include <cctype>
+#include <clocale>
 #include <string>
 
+#include "base/text_rules.h"
 #include "platform/shared_library.h"
 
 namespace morventa {
@@ -30,9 +31,16 @@ int HandChunk(short* wav, int count, espeak_EVENT* events) {
   return (*sink)(std::span<const int16_t>(wav, static_cast<size_t>(count))) ? 0 : 1;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
+// espeak-ng's start switches the whole process to a UTF-8 character type.
+// The program, and the libraries it loads, keep the C locale they began
+// with (SDL's X11 key handling reads past the end of a buffer in a UTF-8
+// one); the engine itself speaks the same in either.
+int StartEngine(const Espeak& espeak) {
+  const std::string before = setlocale(LC_CTYPE, nullptr);
+  const int rate = espeak.espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kChunkMs, nullptr,
+                                            espeakINITIALIZE_DONT_EXIT);
+  setlocale(LC_CTYPE, before.c_str());
+  return rate;
 }
 
 }  // namespace
@@ -46,8 +54,7 @@ std::unique_ptr<EspeakLibrary> EspeakLibrary::Open(std::string* err) {
     *err = "espeak-ng: cannot load " MORVENTA_ESPEAK_NG_SONAME;
     return nullptr;
   }
-  static const int rate = espeak->espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kChunkMs, nullptr,
-                                                    espeakINITIALIZE_DONT_EXIT);
+  static const int rate = StartEngine(*espeak);
   if (rate <= 0) {
     *err = "espeak-ng: cannot initialise (is espeak-ng-data installed?)";
     return nullptr;
@@ -70,7 +77,7 @@ std::vector<EngineVoiceInfo> EspeakLibrary::Voices() const {
     // ended by a zero priority.
     for (const char* at = v.languages; at != nullptr && *at != 0;) {
       ++at;
-      info.languages.push_back(Lower(at));
+      info.languages.push_back(SimpleLowerText(at));
       at += std::char_traits<char>::length(at) + 1;
     }
     voices.push_back(std::move(info));

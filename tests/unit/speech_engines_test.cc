@@ -2,9 +2,11 @@
 // card through our wave player, and a key silences it within one block.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <memory>
 #include <string>
 
+#include "platform/speech/espeak_library.h"
 #include "speech/speech_service.h"
 #include "tests/doubles/held_sound_device.h"
 #include "tests/unit/runtime_fixture.h"
@@ -110,6 +112,24 @@ TEST(EspeakVoices, PortugueseComeFirstAndTheRestKeepEspeaksOrder) {
   EXPECT_EQ(ordered[1].languages.front(), "pt");
   EXPECT_EQ(ordered[2].identifier, listed[0].identifier);
   EXPECT_EQ(ordered.back().identifier, listed.back().identifier);
+}
+
+// espeak-ng switches the whole process to UTF-8 as it starts; the program,
+// and the libraries it loads (SDL's X11 keys read past a buffer in a UTF-8
+// locale), keep the one they had, and the engine still speaks.
+TEST(EspeakVoices, TheProcessKeepsItsLocale) {
+  const std::string before = setlocale(LC_CTYPE, nullptr);
+  std::string err;
+  const auto library = EspeakLibrary::Open(&err);
+  ASSERT_TRUE(library) << err;
+  EXPECT_EQ(setlocale(LC_CTYPE, nullptr), before);
+  size_t samples = 0;
+  ASSERT_TRUE(library->Synthesize("A ação é ótima.", [&](std::span<const int16_t> chunk) {
+    samples += chunk.size();
+    return true;
+  }));
+  EXPECT_GT(samples, 10000u);
+  EXPECT_EQ(setlocale(LC_CTYPE, nullptr), before);
 }
 
 }  // namespace
