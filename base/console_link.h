@@ -50,6 +50,10 @@ class ConsoleLink {
   virtual void ConsoleOutput(std::string_view ansi_bytes) = 0;
   // Reads a line from the keys with a plain echo; returns it with CR LF.
   virtual std::string BasicLineInput() = 0;
+  // A text the console's voice says without writing it, told while that
+  // voice is off, so that a stream of the console's text carries it to the
+  // user's own screen reader (Windows-1252).
+  virtual void SpokenOnly(std::string_view /*ansi_text*/) {}
 };
 
 }  // namespace morventa

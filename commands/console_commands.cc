@@ -364,7 +364,7 @@ bool FalaCommand(Runtime& rt, std::string_view args) {
   }
   std::string text;
   const bool all_read = JoinValues(rt, args, text);
-  rt.speech.SpeakText(text);
+  rt.speech.SpeakUnwritten(text);
   if (wait) WaitForSpeech(rt);
   return all_read;
 }

@@ -147,7 +147,7 @@ class ConsoleDownloadVoice : public DownloadVoice {
  public:
   explicit ConsoleDownloadVoice(Runtime& rt) : rt_(rt) {}
   void WriteLineSpoken(std::string_view ansi_text) override { rt_.WriteLineSpoken(ansi_text); }
-  void SpeakText(std::string_view ansi_text) override { rt_.speech.SpeakText(ansi_text); }
+  void SpeakText(std::string_view ansi_text) override { rt_.speech.SpeakUnwritten(ansi_text); }
   void PlayClick() override { rt_.speech.PlayClick(); }
   uint8_t ReadKeySpoken() override { return rt_.speech.ReadKeySpoken(); }
 

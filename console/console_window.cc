@@ -711,6 +711,10 @@ void ConsoleWindow::MenuItemSpoken(std::string_view ansi_text) {
   if (front_end_) front_end_->MenuItemSpoken(ansi_text);
 }
 
+void ConsoleWindow::SpokenOnly(std::string_view ansi_text) {
+  if (front_end_) front_end_->SpokenOnly(ansi_text);
+}
+
 void ConsoleWindow::ReviewRead(std::string_view ansi_text) {
   if (front_end_) front_end_->ReviewRead(ansi_text);
 }

@@ -186,6 +186,7 @@ class ConsoleWindow : public ConsoleEvents, public ConsoleLink {
   void MenuOpened(const std::vector<std::string>& ansi_items);
   void MenuItemSpoken(std::string_view ansi_text);
   void ReviewRead(std::string_view ansi_text);
+  void SpokenOnly(std::string_view ansi_text) override;
   // While one lives, what is written only draws a widget (see
   // ConsoleFrontEnd::QuietDrawing); they nest.
   class QuietDrawing {

@@ -225,7 +225,7 @@ class Editor {
         DeleteWord();
         break;
       case kKeyCtrlK:
-        speech_.SpeakText(DecimalText(cursor_));
+        speech_.SpeakUnwritten(DecimalText(cursor_));
         break;
       case kKeyCtrlBackslash:
         speech_.PlayTouchTones(field_);
@@ -512,7 +512,7 @@ class Editor {
   // The user names a speed level with a key: 1 to 5 that level, 0 the
   // configured one, any other key level 3; Escape or Enter change nothing.
   void ChangeSpeed() {
-    speech_.PlaySound("_VELOC");
+    speech_.PlayWordSound("_VELOC", "Velocidade");
     uint8_t last;
     do {
       last = speech_.ReadKeySpoken();

@@ -101,11 +101,11 @@ RunOutcome RunScript(Runtime& rt, const RunLimits& limits) {
 int ReportOutcome(Runtime& rt) {
   const RunOutcome result = RunScript(rt);
   if (result.outcome == 0) {
-    if (!rt.interp.quiet_end) rt.speech.SpeakText("Fim do script");
+    if (!rt.interp.quiet_end) rt.speech.SpeakUnwritten("Fim do script");
     return 0;
   }
   rt.console.Show(WindowShow::kNormal);
-  rt.speech.SpeakText(Ansi("Erro de execução na linha "));
+  rt.speech.SpeakUnwritten(Ansi("Erro de execução na linha "));
   rt.WriteNumberSpoken(result.line);
   rt.console.ConsoleOutput("\r\n");
   rt.console.BasicLineInput();

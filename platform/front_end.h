@@ -182,6 +182,9 @@ class ConsoleFrontEnd {
   virtual void MenuItemSpoken(std::string_view /*ansi_text*/) {}
   // One reading of screen review, as the voice reads it.
   virtual void ReviewRead(std::string_view /*ansi_text*/) {}
+  // A text the console's voice would say without writing it (FALA, the end
+  // of a script, the time), told only while that voice is off.
+  virtual void SpokenOnly(std::string_view /*ansi_text*/) {}
   // The screen was cleared.
   virtual void ScreenCleared() {}
   // Cells [first_column, end_column) of a row changed (0-based).

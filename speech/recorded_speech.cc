@@ -7,6 +7,7 @@
 
 #include "base/stdio_file.h"
 #include "base/text_encoding.h"
+#include "base/text_rules.h"
 #include "speech/wave_player.h"
 
 namespace morventa {
@@ -184,6 +185,23 @@ void SpeakTime(RecordedSpeechHost& host, int hours, int minutes) {
     SpeakNumberWords(host, minutes, false);
     host.PlaySound(minutes < 2 ? "_minuto" : "_minutos");
   }
+}
+
+std::string TimeText(int hours, int minutes) {
+  const auto two = [](int n) { return (n < 10 ? "0" : "") + DecimalText(n); };
+  return two(hours) + ":" + two(minutes);
+}
+
+std::string DateText(int day, int month, int year) {
+  static constexpr const char* kWeekdayNames[7] = {"domingo", "segunda-feira", "ter\xE7" "a-feira",
+                                                   "quarta-feira", "quinta-feira", "sexta-feira",
+                                                   "s\xE1" "bado"};
+  static constexpr const char* kMonthNames[12] = {"janeiro", "fevereiro", "mar\xE7o",  "abril",
+                                                  "maio",    "junho",     "julho",     "agosto",
+                                                  "setembro", "outubro",  "novembro", "dezembro"};
+  if (month < 1 || month > 12) return DecimalText(day) + "/" + DecimalText(month) + "/" + DecimalText(year);
+  return std::string(kWeekdayNames[Weekday(year, month, day)]) + ", " + DecimalText(day) + " de " +
+         kMonthNames[month - 1] + " de " + DecimalText(year);
 }
 
 void SpeakDate(RecordedSpeechHost& host, int day, int month, int year) {

@@ -52,5 +52,10 @@ void SpeakNumberWords(RecordedSpeechHost& host, int64_t n, bool feminine);
 void SpeakTime(RecordedSpeechHost& host, int hours, int minutes);
 // month 1..12; the weekday is worked out from the date.
 void SpeakDate(RecordedSpeechHost& host, int day, int month, int year);
+// The same time and date as text (Windows-1252), for a reader of the
+// console's text when the console's own voice is off: "14:05",
+// "segunda-feira, 14 de dezembro de 2026".
+std::string TimeText(int hours, int minutes);
+std::string DateText(int day, int month, int year);
 
 }  // namespace morventa

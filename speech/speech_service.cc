@@ -190,6 +190,16 @@ void SpeechService::StopSpeech() {
   }
 }
 
+void SpeechService::SpeakUnwritten(std::string_view ansi_text) {
+  if (voice_off_) console_.SpokenOnly(ansi_text);
+  SpeakText(ansi_text);
+}
+
+void SpeechService::PlayWordSound(std::string_view name, std::string_view ansi_meaning) {
+  if (voice_off_) console_.SpokenOnly(ansi_meaning);
+  PlaySound(name);
+}
+
 void SpeechService::SpeakText(std::string_view ansi_text) {
   const std::vector<TextSegment> segments = SegmentText(ansi_text);
   // Blanks and line ends only: nothing to note, and for the console's voice
@@ -406,11 +416,11 @@ void SpeechService::SpeakBattery() {
     closedir(dir);
   }
   if (!has_battery || capacity.empty()) {
-    PlaySound("_SEMBAT");
+    PlayWordSound("_SEMBAT", "Sem bateria");
   } else {
-    SpeakText(capacity + "%");
+    SpeakUnwritten(capacity + "%");
   }
-  if (has_mains && !mains_online) PlaySound("_SEMENER");
+  if (has_mains && !mains_online) PlayWordSound("_SEMENER", "Sem energia");
 }
 
 void SpeechService::NoteWordFile(std::string_view name) { transcript_.Record("som", name); }
@@ -419,9 +429,13 @@ void SpeechService::SpeakNumberWords(int64_t n, bool feminine) {
   morventa::SpeakNumberWords(*this, n, feminine);
 }
 
-void SpeechService::SpeakTime(int hours, int minutes) { morventa::SpeakTime(*this, hours, minutes); }
+void SpeechService::SpeakTime(int hours, int minutes) {
+  if (voice_off_) console_.SpokenOnly(TimeText(hours, minutes));
+  morventa::SpeakTime(*this, hours, minutes);
+}
 
 void SpeechService::SpeakDate(int day, int month, int year) {
+  if (voice_off_) console_.SpokenOnly(DateText(day, month, year));
   morventa::SpeakDate(*this, day, month, year);
 }
 

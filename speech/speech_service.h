@@ -68,6 +68,13 @@ class SpeechService : private DiphoneSink, private RecordedSpeechHost {
   // still play.
   void set_voice_off(bool off) { voice_off_ = off; }
   void SpeakText(std::string_view ansi_text);
+  // A text said and not written (FALA, the end of a script, a report): with
+  // the voice off it is told to the console as text instead, for the
+  // user's reader.
+  void SpeakUnwritten(std::string_view ansi_text);
+  // A word of the letter directory ("_VELOC") said for what it means, which
+  // is told as text in the same way.
+  void PlayWordSound(std::string_view name, std::string_view ansi_meaning);
   void SpellText(std::string_view ansi_text);
   void SpeakChar(unsigned char c);
   void PlaySound(std::string_view name) override;

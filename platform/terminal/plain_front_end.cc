@@ -11,9 +11,11 @@
 
 #include "base/file_descriptor.h"
 #include "base/text_encoding.h"
+#include "base/text_rules.h"
 #include "platform/signals.h"
 #include "platform/terminal/held_keys.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/key_mode.h"
 #include "platform/terminal/stream_front_ends.h"
 
 namespace morventa {
@@ -26,7 +28,16 @@ std::string NumberText(size_t n) { return std::to_string(n); }
 
 class PlainFrontEnd : public ConsoleFrontEnd {
  public:
-  void Open(const TextGrid&, const ColourMap&) override {}
+  // Typed at a terminal, keys are taken as they come, as the terminal front
+  // end takes them: the terminal neither holds them until Enter nor echoes
+  // them (the stream says what was typed, once). Lines still end as the
+  // terminal ends them.
+  void Open(const TextGrid&, const ColourMap&) override {
+    if (isatty(STDIN_FILENO) && EnterKeyMode(STDIN_FILENO, true)) {
+      at_terminal_ = true;
+      decoder_ = KeyDecoder(true);
+    }
+  }
 
   void TextWritten(std::string_view ansi) override {
     if (quiet_) return;
@@ -104,6 +115,12 @@ class PlainFrontEnd : public ConsoleFrontEnd {
 
   void MenuItemSpoken(std::string_view ansi_text) override { WriteLine(ansi_text); }
   void ReviewRead(std::string_view ansi_text) override { WriteLine(ansi_text); }
+  // With the console's voice off the user's reader is the only voice: what
+  // ours would have said goes into the stream, where the reader finds it.
+  void SpokenOnly(std::string_view ansi_text) override {
+    if (TrimView(ansi_text).empty()) return;
+    WriteLine(TrimView(ansi_text));
+  }
 
   void ScreenCleared() override {
     // A blank line parts what was before from what comes; at the very start
@@ -149,7 +166,8 @@ class PlainFrontEnd : public ConsoleFrontEnd {
     const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
     if (n > 0) {
       decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), held_);
-      // A pipe delivers whole sequences; anything left over is complete too.
+      // A pipe delivers whole sequences, and a terminal each key whole:
+      // anything left over is complete too.
       pollfd more{STDIN_FILENO, POLLIN, 0};
       if (poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) decoder_.Flush(held_);
       held_.DeliverTo(sink);
@@ -166,6 +184,7 @@ class PlainFrontEnd : public ConsoleFrontEnd {
   void Close(bool) override {
     if (column_ > 0) EndLine();
     Flush();
+    if (at_terminal_) LeaveKeyMode();
   }
 
  private:
@@ -214,6 +233,7 @@ class PlainFrontEnd : public ConsoleFrontEnd {
   }
 
   KeyDecoder decoder_{false};
+  bool at_terminal_ = false;
   HeldKeys held_;
   std::string out_;
   bool input_ended_ = false;

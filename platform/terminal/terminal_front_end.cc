@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,18 +20,12 @@
 #include "platform/signals.h"
 #include "platform/terminal/held_keys.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/key_mode.h"
 #include "platform/terminal/stream_front_ends.h"
 
 namespace morventa {
 namespace {
 
-// What a signal handler needs to put the terminal back; one terminal per process.
-struct SavedTerminal {
-  int fd = -1;
-  termios mode;
-  bool raw = false;
-};
-SavedTerminal g_saved;
 int g_resize_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_resized = 0;
 
@@ -43,26 +36,11 @@ volatile sig_atomic_t g_resized = 0;
 constexpr char kRestoreSequence[] =
     "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[?1006l\x1b[?1000l\x1b[>4;0m\x1b[?25h\x1b[23;0t";
 
-// Async-signal-safe: only tcsetattr and write.
-void RestoreTerminal() {
-  if (!g_saved.raw) return;
-  g_saved.raw = false;
-  tcsetattr(g_saved.fd, TCSAFLUSH, &g_saved.mode);
-  ssize_t ignored = write(g_saved.fd, kRestoreSequence, sizeof kRestoreSequence - 1);
-  (void)ignored;
-}
-
 void OnResize(int) {
   g_resized = 1;
   const unsigned char byte = 0;
   ssize_t ignored = write(g_resize_pipe[1], &byte, 1);
   (void)ignored;
-}
-
-void OnFatalSignal(int sig) {
-  RestoreTerminal();
-  signal(sig, SIG_DFL);
-  raise(sig);
 }
 
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
@@ -98,7 +76,7 @@ class TerminalFrontEnd : public ConsoleFrontEnd {
     QuerySize();
     full_repaint_ = true;
     // The title is pushed only when the restore, which pops it, will run.
-    if (g_saved.raw) out_ += "\x1b[22;0t";
+    if (InKeyMode()) out_ += "\x1b[22;0t";
     out_ += "\x1b[?1000h\x1b[?1006h\x1b[>4;1m";
   }
 
@@ -181,33 +159,20 @@ class TerminalFrontEnd : public ConsoleFrontEnd {
     out_ += ";1H\r\n";
     WriteAll(out_fd_, out_);
     out_.clear();
-    RestoreTerminal();
+    LeaveKeyMode();
     grid_ = nullptr;
   }
 
  private:
   void EnterRawMode() {
-    if (tcgetattr(in_fd_, &g_saved.mode) != 0) return;
-    g_saved.fd = in_fd_;
-    termios raw = g_saved.mode;
-    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_cflag |= CS8;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(in_fd_, TCSAFLUSH, &raw);
-    g_saved.raw = true;
+    if (!EnterKeyMode(in_fd_, false, kRestoreSequence)) return;
     if (g_resize_pipe[0] < 0 && pipe2(g_resize_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
       g_resize_pipe[0] = g_resize_pipe[1] = -1;
     }
-    std::atexit(RestoreTerminal);
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = OnResize;
     sigaction(SIGWINCH, &sa, nullptr);
-    sa.sa_handler = OnFatalSignal;
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
   }
 
   void QuerySize() {

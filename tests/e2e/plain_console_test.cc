@@ -2,14 +2,18 @@
 // the conversation a test holds with quintera through its pipes, and what
 // the program costs while it waits.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <termios.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "tests/support/plain_session.h"
+#include "tests/support/pty_session.h"
 #include "tests/support/run_program.h"
 
 namespace morventa::testing {
@@ -104,6 +108,97 @@ TEST(PlainConsoleTest, AFailedRestartOfTheVoiceIsWrittenFromInsideAField) {
   fs::remove_all(home);
 }
 
+// At a terminal the plain console takes keys as they are typed: a menu
+// moves at an arrow, typed text is in the stream once (the terminal echoes
+// nothing), and the terminal gets its modes back however the run ends.
+TEST(PlainConsoleTest, AtATerminalKeysArriveAtOnceAndTheTerminalGetsItsModesBack) {
+  const std::string home = MakeTempDir();
+  auto env = TerminalEnvironment(home);
+  env["MORVENTA_CONSOLE"] = "plain";
+  const std::string start =
+      "escreve \"Escolha:\"\n"
+      "menu cria 1 2 20 3\n"
+      "menu adiciona \"Primeiro\"\n"
+      "menu adiciona \"Segundo\"\n"
+      "seja v 1\n"
+      "menu executa v w z\n"
+      "menu termina\n"
+      "escreve \"Escolheu \" v\n"
+      "escreve \"Nome: \" &\n"
+      "le n\n";
+  const struct {
+    const char* ending;
+    const char* last_line;  // after the field
+    const char* keys;       // in the field, after the name
+    int status;
+  } cases[] = {
+      {"normal", "escreve \"[\" n \"]\"\n", "<Enter>", 0},
+      {"an error stop", "subtrai $vazio 1\n", "<Enter><Enter>", 1},
+      {"SIGTERM", "escreve \"[\" n \"]\"\n", "", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ending);
+    WriteFile(home + "/menu.q", start + c.last_line);
+    PtySession s({QUINTERA_BINARY, home + "/menu.q"}, env, home);
+    ASSERT_TRUE(s.WaitForText("Primeiro")) << s.output();
+    EXPECT_FALSE(s.Modes().c_lflag & (ICANON | ECHO));
+    s.Send(KeyBytes("<Down>"));
+    ASSERT_TRUE(s.WaitUntil([](const VtScreen& v) { return v.Row(4) == "Segundo"; })) << s.output();
+    s.Send(KeyBytes("<Enter>"));
+    ASSERT_TRUE(s.WaitForText("Nome:")) << s.output();
+    s.Send("ana");
+    ASSERT_TRUE(s.WaitUntil([](const VtScreen& v) { return v.Row(6) == "Nome: ana"; })) << s.output();
+    EXPECT_EQ(Count(s.output(), "ana"), 1u) << s.output();
+    if (*c.keys) {
+      s.Send(KeyBytes(c.keys));
+    } else {
+      s.Signal(SIGTERM);
+    }
+    EXPECT_EQ(s.WaitExit(), c.status) << s.output();
+    const termios before = s.initial_modes();
+    const termios after = s.Modes();
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0);
+    // Nothing but the stream's lines: no sequence of the terminal front end's.
+    EXPECT_EQ(s.output().find('\x1b'), std::string::npos) << s.output();
+  }
+  fs::remove_all(home);
+}
+
+// With the console's voice off, what it would say without writing reaches
+// the stream once, for the user's own reader; what it writes anyway is not
+// written twice; with the voice on the stream is as it always was.
+TEST(PlainConsoleTest, WithTheVoiceOffWhatItWouldOnlySayIsWrittenOnce) {
+  const std::string home = MakeTempDir();
+  const struct {
+    const char* what;
+    const char* script;
+    const char* voice_off;
+    const char* voice_on;
+  } cases[] = {
+      {"FALA and the end of the script", "fala \"só falado\"\nescreve \"escrito\"\n",
+       "só falado\nescrito\nFim do script\n", "escrito\n"},
+      {"an error stop", "escreve \"antes\"\nsubtrai $vazio 1\n", "antes\nErro de execução na linha\n2\nana\n",
+       "antes\n2\nana\n"},
+      {"the time", "falahora \"14:05\"\n", "14:05\nFim do script\n", ""},
+      {"inside a field", "escreve \"Nome: \" &\nle n\nfala n\n", "Nome: ana\nana\nFim do script\n",
+       "Nome: ana\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(home + "/voz.q", c.script);
+    for (const bool off : {true, false}) {
+      auto env = PlainEnvironment(home);
+      if (off) env["MORVENTA_VOICE"] = "off";
+      const auto result = RunProgram({QUINTERA_BINARY, home + "/voz.q"}, "ana\r", env, home);
+      EXPECT_EQ(result.out, off ? c.voice_off : c.voice_on) << (off ? "voice off" : "voice on");
+    }
+  }
+  fs::remove_all(home);
+}
+
 double CpuSecondsOfChildren() {
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
@@ -158,7 +253,9 @@ TEST(PlainConsoleTest, TheVoiceCanBeLeftToTheUsersScreenReader) {
     fs::remove(home + "/transcript");
     const auto result = RunProgram({QUINTERA_BINARY, home + "/voz.q"}, "", env, home);
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "fim\n");
+    // Said and not written, FALA's words and the end reach the stream for
+    // the user's reader when ours is off.
+    EXPECT_EQ(result.out, c.speaks ? "fim\n" : "bom dia a todos\nfim\nFim do script\n");
     const std::string transcript = ReadFile(home + "/transcript");
     EXPECT_EQ(Count(transcript, "fala: bom dia a todos\n"), 1u) << transcript;
     EXPECT_EQ(Count(transcript, "bipe\n"), 1u) << transcript;
