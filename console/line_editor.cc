@@ -248,7 +248,11 @@ class Editor {
         break;
       case kKeyF4:
         rt_.line_editor.key_echo = !rt_.line_editor.key_echo;
-        speech_.PlaySound(rt_.line_editor.key_echo ? "_FALACI" : "_FALDLG");
+        if (rt_.line_editor.key_echo) {
+          speech_.PlayWordSound("_FALACI", "Eco ligado");
+        } else {
+          speech_.PlayWordSound("_FALDLG", "Eco desligado");
+        }
         break;
       case kKeyF8: {
         const LocalDateTime now = LocalNow();
