@@ -219,8 +219,8 @@ void MarkStress(Word& word) {
   }
   if (vowels == 0 || (vowels == 1 && w.back() != 'l' && IsClitic(w))) return;
   if (vowels == 1) {
-    for (char& c : w) {
-      if (IsVowel(static_cast<unsigned char>(c))) c = static_cast<char>(SimpleUpper(static_cast<unsigned char>(c)));
+    for (size_t i = 0; i < w.size(); ++i) {
+      if (IsVowel(At(w, i))) w[i] = static_cast<char>(SimpleUpper(At(w, i)));
     }
     return;
   }
