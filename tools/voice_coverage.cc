@@ -7,7 +7,7 @@
 // word without one).
 //
 //   voice_coverage [--show] [--require PERCENT] [--check] [--hard-words FILE]
-//                  [--rates] [--config DIR] SOUND_DIR CORPUS_FILE...
+//                  [--marel DIR] [--rates] [--config DIR] SOUND_DIR CORPUS_FILE...
 //
 // SOUND_DIR holds letras/ and difones/ (the builder's output directory).
 // --show prints every word with its phonetic string and the units it asked
@@ -17,7 +17,10 @@
 // lacks (whether a fallback, noise or silence stood in for it) and makes the
 // exit status 1 when there is one; the report is left out.
 // --hard-words FILE (lines "word<TAB>expected transcription") adds the share
-// of those words transcribed as expected, naming the others.
+// of those words transcribed as expected, naming the others. With --marel DIR
+// (the directory of the Marel voice's portug.nrl and portug.exc) the same
+// words are counted for the Marel voice too: its phoneme lines, as the voice
+// hands them to MBROLA, written in the hard words' alphabet.
 // --rates adds, for each speed level 1 to 5, the speech rate of the corpus in
 // syllables per second of sound (pauses at punctuation left out, word gaps
 // kept) with the [SINTETIZADOR] settings of Orbela.ini in DIR (the built-in
@@ -27,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -35,6 +39,8 @@
 
 #include "base/text_encoding.h"
 #include "speech/diphone/diphone_voice.h"
+#include "speech/letter_rules.h"
+#include "speech/marel/phonemes.h"
 #include "speech/speech_service.h"
 #include "speech/text_segments.h"
 #include "speech/wave_player.h"
@@ -108,8 +114,62 @@ std::string ReadText(const std::string& path, bool* ok) {
   return text.str();
 }
 
-// The share of hard words transcribed as a listener expects them.
-bool ReportHardWords(const DiphoneVoice& voice, const std::string& path) {
+// The Marel voice's phoneme lines of one word (br4 names) in the hard words'
+// alphabet: ee and oo are the open e and o, e and o the closed ones, @ the
+// closed final a; t x and d j are tch and dj; r2 and s2 the coda r and s;
+// lh is ly; m2, the lips' closure after a nasal vowel, and the h of borrowed
+// words are left out. A nasal vowel before m, n or nh is written as the list
+// writes it there: the closed oral vowel (cama kA^ma^), the nasal consonant
+// after it saying the rest. The stressed phoneme's vowel is upper case.
+std::string MarelBroad(const PhonemeList& lines) {
+  std::vector<std::string> names;
+  std::vector<bool> stressed;
+  for (const std::string& line : lines) {
+    if (line.empty() || line[0] == ';' || line[0] == '_') continue;
+    std::string_view name = line;
+    bool stress = false;
+    while (!name.empty() && (name.front() == '>' || name.front() == '\xA8')) {
+      stress = stress || name.front() == '>';
+      name.remove_prefix(1);
+    }
+    names.emplace_back(name);
+    stressed.push_back(stress);
+  }
+  static const std::map<std::string, std::string> kOral = {
+      {"an", "a^"}, {"en", "e^"}, {"in", "i"}, {"on", "o^"}, {"un", "u"}};
+  static const std::map<std::string, std::string> kSpelled = {
+      {"@", "a^"}, {"e", "e^"}, {"ee", "e"}, {"o", "o^"}, {"oo", "o"}, {"an", "a~"},
+      {"en", "e~"}, {"in", "i~"}, {"on", "o~"}, {"un", "u~"}, {"r2", "rr"}, {"s2", "s"},
+      {"lh", "ly"}, {"m2", ""}, {"h", ""}};
+  std::string broad;
+  bool pending_stress = false;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    const std::string next = i + 1 < names.size() ? names[i + 1] : "";
+    std::string spelled = name;
+    if ((name == "t" && next == "x") || (name == "d" && next == "j")) {
+      spelled = name == "t" ? "tch" : "dj";
+      ++i;
+    } else if (kOral.count(name) && (next == "m" || next == "n" || next == "nh")) {
+      spelled = kOral.at(name);
+    } else if (kSpelled.count(name)) {
+      spelled = kSpelled.at(name);
+    }
+    pending_stress = pending_stress || stressed[i];
+    const size_t vowel = spelled.find_first_of("aeiou");
+    if (pending_stress && vowel != std::string::npos) {
+      spelled[vowel] = static_cast<char>(spelled[vowel] - 'a' + 'A');
+      pending_stress = false;
+    }
+    broad += spelled;
+  }
+  return broad;
+}
+
+// The share of hard words transcribed as a listener expects them; say gives
+// a word's transcription (UTF-8 in and out).
+bool ReportHardWords(const char* voice_name, const std::string& path,
+                     const std::function<std::string(const std::string&)>& say) {
   bool ok = false;
   std::istringstream lines(ReadText(path, &ok));
   if (!ok) {
@@ -125,7 +185,7 @@ bool ReportHardWords(const DiphoneVoice& voice, const std::string& path) {
     if (tab == std::string::npos) continue;
     const std::string word = line.substr(0, tab);
     const std::string expected = Broad(line.substr(tab + 1));
-    const std::string got = Broad(AnsiToUtf8(voice.TranscribeText(Utf8ToAnsi(word))));
+    const std::string got = Broad(say(word));
     ++total;
     if (got == expected) {
       ++right;
@@ -133,8 +193,8 @@ bool ReportHardWords(const DiphoneVoice& voice, const std::string& path) {
       wrong += "  " + word + ": " + got + ", expected " + expected + "\n";
     }
   }
-  std::printf("hard words (%s): %d of %d transcribed as expected, %.1f%%\n", path.c_str(), right,
-              total, Percent(right, total));
+  std::printf("hard words, %s (%s): %d of %d transcribed as expected, %.1f%%\n", voice_name,
+              path.c_str(), right, total, Percent(right, total));
   std::printf("%s", wrong.c_str());
   return true;
 }
@@ -248,6 +308,7 @@ int Run(int argc, char** argv) {
   bool rates = false;
   std::string hard_words;
   std::string config_dir;
+  std::string marel_dir;
   double required = -1;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
@@ -260,6 +321,8 @@ int Run(int argc, char** argv) {
       rates = true;
     } else if (arg == "--hard-words" && i + 1 < argc) {
       hard_words = argv[++i];
+    } else if (arg == "--marel" && i + 1 < argc) {
+      marel_dir = argv[++i];
     } else if (arg == "--config" && i + 1 < argc) {
       config_dir = argv[++i];
     } else if (arg == "--require" && i + 1 < argc) {
@@ -271,7 +334,8 @@ int Run(int argc, char** argv) {
   if (args.size() < 2) {
     std::fprintf(stderr,
                  "usage: voice_coverage [--show] [--require PERCENT] [--check] "
-                 "[--hard-words FILE] [--rates] [--config DIR] SOUND_DIR CORPUS...\n");
+                 "[--hard-words FILE] [--marel DIR] [--rates] [--config DIR] SOUND_DIR "
+                 "CORPUS...\n");
     return 2;
   }
 
@@ -369,7 +433,26 @@ int Run(int argc, char** argv) {
                 static_cast<unsigned long long>(ranked[i].second.count), examples.c_str());
   }
 
-  if (!hard_words.empty() && !ReportHardWords(voice, hard_words)) return 2;
+  if (!hard_words.empty()) {
+    const auto diphone = [&voice](const std::string& word) {
+      return AnsiToUtf8(voice.TranscribeText(Utf8ToAnsi(word)));
+    };
+    if (!ReportHardWords("console's own voice", hard_words, diphone)) return 2;
+  }
+  if (!hard_words.empty() && !marel_dir.empty()) {
+    RuleSet rules(RuleVariant::kMarel);
+    ExceptionTable exceptions(RuleVariant::kMarel);
+    if (!rules.LoadRules(marel_dir + "/portug.nrl") ||
+        !exceptions.LoadExceptions(marel_dir + "/portug.exc")) {
+      std::fprintf(stderr, "voice_coverage: cannot read the Marel voice's data in %s\n",
+                   marel_dir.c_str());
+      return 2;
+    }
+    const auto marel = [&](const std::string& word) {
+      return MarelBroad(WordsToPhonemes({"555|" + Utf8ToAnsi(word)}, rules, exceptions));
+    };
+    if (!ReportHardWords("Marel voice", hard_words, marel)) return 2;
+  }
   if (rates && (!ReportRates(args[0], config_dir, {args.begin() + 1, args.end()}) ||
                 !ReportLoudness(args[0]))) {
     return 2;

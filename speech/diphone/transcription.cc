@@ -1,5 +1,6 @@
 #include "speech/diphone/transcription.h"
 
+#include <algorithm>
 #include <array>
 
 #include "base/text_rules.h"
@@ -156,8 +157,6 @@ std::string PrepareText(std::string_view text) {
 
 struct Word {
   std::string text;
-  int vowels = 0;
-  bool accented = false;
 };
 
 bool TakeWord(std::string_view text, size_t& pos, Word& word) {
@@ -172,12 +171,18 @@ bool TakeWord(std::string_view text, size_t& pos, Word& word) {
   }
   for (; pos < text.size() && IsWordChar(At(text, pos)); ++pos) {
     if (word.text.size() >= kTranscriptionWordLimit) continue;  // cut, never overrun
-    const unsigned char c = SimpleLower(At(text, pos));
-    if (IsVowel(c)) ++word.vowels;
-    if (!word.text.empty() && c != '"' && IsAccentMark(c)) word.accented = true;
-    word.text += static_cast<char>(c);
+    word.text += static_cast<char>(SimpleLower(At(text, pos)));
   }
   return true;
+}
+
+// Words of one vowel that lean on their neighbour and carry no stress.
+bool IsClitic(std::string_view w) {
+  static constexpr std::string_view kClitics[] = {
+      "a",   "o",   "e",   "as",  "os",  "de",  "da",  "do",  "das", "dos", "em",  "no",
+      "na",  "nos", "nas", "num", "um",  "uns", "se",  "me",  "te",  "lhe", "lhes", "vos",
+      "com", "sem", "por", "per", "que", "mas", "nem", "pra", "pro", "pras", "pros"};
+  return std::find(std::begin(kClitics), std::end(kClitics), w) != std::end(kClitics);
 }
 
 // Upper-cases the stressed vowel of a word without written accent: the
@@ -189,10 +194,36 @@ bool TakeWord(std::string_view text, size_t& pos, Word& word) {
 // glide and the i after it bears the stress), the first i or u of a doubled
 // one (xiita, xiismo: two syllables, the second stressed) and, before a
 // final e or i, the silent u of que and gue (parque, segue).
+//
+// It reads the word as the exception table left it. An acute, circumflex or
+// grave accent leaves the stress to the rules of the accented vowel; a tilde
+// alone (mãe, irmãos, muito written mu~ito) has its vowel upper-cased here,
+// so that a tilde after an acute or circumflex (órfão, bênção) is unstressed.
+// A word of one vowel is stressed unless it leans on its neighbour (de, com,
+// por, nos, que): a content word of one syllable (mar, luz, bem, fim) is not
+// shortened as the voice shortens unstressed units.
 void MarkStress(Word& word) {
   std::string& w = word.text;
-  if (word.accented) return;
-  if (!(word.vowels > 1 || (word.vowels == 1 && !w.empty() && w.back() == 'l'))) return;
+  size_t tilde = std::string::npos;
+  int vowels = 0;
+  for (size_t i = 0; i < w.size(); ++i) {
+    const unsigned char c = At(w, i);
+    if (IsVowel(c)) ++vowels;
+    if (i == 0 || c == '"' || !IsAccentMark(c)) continue;
+    if (c != '~') return;
+    tilde = i;
+  }
+  if (tilde != std::string::npos) {
+    if (IsVowel(At(w, tilde - 1))) w[tilde - 1] = static_cast<char>(SimpleUpper(At(w, tilde - 1)));
+    return;
+  }
+  if (vowels == 0 || (vowels == 1 && w.back() != 'l' && IsClitic(w))) return;
+  if (vowels == 1) {
+    for (size_t i = 0; i < w.size(); ++i) {
+      if (IsVowel(At(w, i))) w[i] = static_cast<char>(SimpleUpper(At(w, i)));
+    }
+    return;
+  }
 
   auto is = [](unsigned char c, std::string_view set) { return set.find(static_cast<char>(c)) != std::string_view::npos; };
   auto after_g_or_q = [&](size_t p) { return p >= 2 && is(SimpleLower(At(w, p - 2)), "gq"); };
@@ -212,9 +243,9 @@ void MarkStress(Word& word) {
         if (IsVowel(c)) next = 6;
         break;
       case 2:
+        // a final -im or -um is stressed even after a vowel (ruim, amendoim)
         if (is(c, "ae")) next = 5;
-        else if (is(c, "iu")) next = 3;
-        else if (c == 'o') next = 6;
+        else if (is(c, "iou")) next = 6;
         break;
       case 3:
       case 8: {
@@ -244,6 +275,9 @@ void MarkStress(Word& word) {
     }
     state = next;
   }
+  // The i or u read last opens the word and no vowel came before it to take
+  // the stress from it (ilha, uso, item).
+  if ((state == 3 || state == 8) && !w.empty()) w[0] = static_cast<char>(SimpleUpper(At(w, 0)));
 }
 
 bool Spellable(std::string_view w) {

@@ -22,7 +22,9 @@
 // does not know become " \0 ", so the NUL is spelled and plays "_0.wav".
 // Words are lower-cased (A-Z), looked up in the exception table, and, when
 // they carry no accent mark, get their stressed vowel upper-cased by the
-// Portuguese stress rule; a rule whose Output contains a vowel then has the
+// Portuguese stress rule (a word of one vowel is stressed unless it is a
+// clitic such as de, com, que); a tilde that is its word's only accent has
+// its vowel upper-cased. A rule whose Output contains a vowel then has the
 // first vowel of its Output upper-cased where the word's letter is stressed.
 // A word is cut to 256 characters.
 //

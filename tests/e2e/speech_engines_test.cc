@@ -257,6 +257,44 @@ TEST_F(MarelEngine, EveryPhonemeSoundsForItsDurationAtItsPitch) {
   EXPECT_GT(checked, 0) << log;
 }
 
+// The phoneme names MBROLA is given for each word, the word's comment line
+// (";" and its pattern) leading them.
+std::map<std::string, std::vector<std::string>> PhonemesPerWord(const std::string& log) {
+  std::map<std::string, std::vector<std::string>> words;
+  std::istringstream lines(log);
+  std::string line;
+  std::vector<std::string>* current = nullptr;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line == "#") continue;
+    if (line[0] == ';') {
+      const size_t bar = line.find('|');
+      current = &words[line.substr(bar == std::string::npos ? 1 : bar + 1)];
+      continue;
+    }
+    std::string name;
+    std::istringstream(line) >> name;
+    if (current != nullptr && name != "_") current->push_back(name);
+  }
+  return words;
+}
+
+TEST_F(MarelEngine, NasalVowelsReachMbrola) {
+  const SpokenRun run = Run(Ini(), "fala \"cama muito banana camisa\"\n");
+  ASSERT_EQ(run.result.status, 0) << run.result.err;
+  const std::string log = ReadFile(log_);
+  const auto words = PhonemesPerWord(log);
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"cama", {"k", "an", "m", "@"}},
+      {"muito", {"m", "un", "y", "t", "u"}},
+      {"banana", {"b", "a", "n", "an", "n", "@"}},
+      {"camisa", {"k", "a", "m", "i", "z", "@"}},
+  };
+  for (const auto& [word, phonemes] : expected) {
+    ASSERT_TRUE(words.count(word)) << word << "\n" << log;
+    EXPECT_EQ(words.at(word), phonemes) << word << "\n" << log;
+  }
+}
+
 TEST_F(MarelEngine, TomRaisesThePitchBeyondTen) {
   // The utterance's opening pause is at HERTZ (210 Hz in our prosody file)
   // times (TOM + 11) / 11.

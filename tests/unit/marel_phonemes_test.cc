@@ -209,6 +209,25 @@ class MarelData : public ::testing::Test {
     return AnsiToUtf8(out);
   }
 
+  struct Case {
+    const char* word;  // UTF-8
+    const char* phonemes;
+  };
+
+  // The word's phoneme lines, and each pair it asks of the database, pauses
+  // around it included, in the diphone list.
+  void ExpectSaid(const char* word, const char* phonemes) {
+    EXPECT_EQ(Say(word), phonemes) << word;
+    std::istringstream said(morventa::Ansi(phonemes));
+    std::string previous = "_", phoneme;
+    while (said >> phoneme) {
+      phoneme = PhonemeName(phoneme);
+      EXPECT_TRUE(diphones_.count({previous, phoneme})) << word << ": " << previous << "-" << phoneme;
+      previous = phoneme;
+    }
+    EXPECT_TRUE(diphones_.count({previous, "_"})) << word << ": " << previous << "-_";
+  }
+
   RuleSet rules_{RuleVariant::kMarel};
   ExceptionTable exceptions_{RuleVariant::kMarel};
   std::set<std::pair<std::string, std::string>> diphones_;
@@ -277,10 +296,6 @@ TEST_F(MarelData, EveryPhonemeTheRulesWriteIsBr4sAndInTheDiphoneList) {
 }
 
 TEST_F(MarelData, Words) {
-  struct Case {
-    const char* word;  // UTF-8
-    const char* phonemes;
-  };
   const Case cases[] = {
       // c, ç, ch, qu; the reduced final a; s between vowels
       {"casa", "k >a z ¨@"},
@@ -305,8 +320,8 @@ TEST_F(MarelData, Words) {
       {"texto", "t >e s2 t ¨u"},
       {"xícara", "x >i k a r ¨@"},
       {"caixa", "k >a y x ¨@"},
-      {"tórax", "t >oo r a k s2"},
-      {"táxi", "t >a k s i"},
+      {"tórax", "t >oo r a k i s2"},
+      {"táxi", "t >a k i s i"},
       {"próximo", "p r >oo s i m ¨u"},
       // t and d before an i sound; the final unstressed e and o
       {"cidade", "s i d >a d j ¨i"},
@@ -314,7 +329,7 @@ TEST_F(MarelData, Words) {
       {"tarde", "t >a r2 d j ¨i"},
       {"tio", "t x >i ¨u"},
       // nasal vowels and diphthongs
-      {"amanhã", "a m a nh >an"},
+      {"amanhã", "a m an nh >an"},
       {"pão", "p >an w"},
       {"mãe", "m >an y"},
       {"lições", "l i s >on y s2"},
@@ -342,19 +357,19 @@ TEST_F(MarelData, Words) {
       {"pai", "p >a y"},
       {"praia", "p r >a y ¨@"},
       {"sair", "s a >i r2"},
-      {"rainha", "rr a >i nh ¨@"},
+      {"rainha", "rr a >in nh ¨@"},
       {"aqui", "a k >i"},
       {"falou", "f a l >o"},
       // the i Brazilians put into clusters
       {"advogado", "a d j i v o g >a d ¨u"},
       {"pneu", "p i n >e w"},
       // open and closed e and o the spelling does not show
-      {"escola", "e s2 k >oo l ¨@"},
+      {"escola", "i s2 k >oo l ¨@"},
       {"janela", "j a n >ee l ¨@"},
       {"agora", "a g >oo r ¨@"},
       {"nossa", "n >oo s ¨@"},
       {"olhos", ">oo lh ¨u s2"},
-      {"senhor", "s e nh >o r2"},
+      {"senhor", "s en nh >o r2"},
       {"melhor", "m e lh >oo r2"},
       {"homem", ">on m en y"},
       {"você", "v o s >e"},
@@ -366,26 +381,80 @@ TEST_F(MarelData, Words) {
       {"de", "d j ¨i"},
       {"o", "¨u"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Say(c.word), c.phonemes) << c.word;
-    // Each pair the word asks of the database, pauses around it included.
-    std::istringstream said(morventa::Ansi(c.phonemes));
-    std::string previous = "_", phoneme;
-    while (said >> phoneme) {
-      phoneme = PhonemeName(phoneme);
-      EXPECT_TRUE(diphones_.count({previous, phoneme})) << c.word << ": " << previous << "-" << phoneme;
-      previous = phoneme;
-    }
-    EXPECT_TRUE(diphones_.count({previous, "_"})) << c.word << ": " << previous << "-_";
-  }
+  for (const Case& c : cases) ExpectSaid(c.word, c.phonemes);
+}
+
+TEST_F(MarelData, AStressedVowelBeforeMOrNIsNasal) {
+  const Case cases[] = {
+      // the stressed vowel of a word ending in a, e, o (s, m) before m or n
+      {"cama", "k >an m ¨@"},
+      {"banana", "b a n >an n ¨@"},
+      {"semana", "s e m >an n ¨@"},
+      {"ano", ">an n ¨u"},
+      {"anos", ">an n ¨u s2"},
+      {"Roma", "rr >on m ¨@"},
+      {"cena", "s >en n ¨@"},
+      {"problema", "p r o b l >en m ¨@"},
+      {"menino", "m e n >in n ¨u"},
+      {"uma", ">un m ¨@"},
+      {"telefone", "t e l e f >on n ¨i"},
+      {"chamam", "x >an m an w"},
+      {"comem", "k >on m en y"},
+      // before nh every vowel is nasal; í and ú before m or n
+      {"sonho", "s >on nh ¨u"},
+      {"banheiro", "b an nh >e y r ¨u"},
+      {"mínimo", "m >in n i m ¨u"},
+      {"único", ">un n i k ¨u"},
+      // muito and its forms: the nasal u before the glide
+      {"muito", "m >un y t ¨u"},
+      {"muitas", "m >un y t ¨@ s2"},
+  };
+  for (const Case& c : cases) ExpectSaid(c.word, c.phonemes);
+}
+
+TEST_F(MarelData, VowelsBeforeMOrNThatStayOral) {
+  const Case cases[] = {
+      // before the stress
+      {"camisa", "k a m >i z ¨@"},
+      {"animal", "a n i m >a w"},
+      // after a written accent: the stress is elsewhere
+      {"página", "p >a j i n ¨@"},
+      {"máximo", "m >a s i m ¨u"},
+      {"ótimo", ">oo t x i m ¨u"},
+      {"fenômeno", "f e n >on m e n ¨u"},
+      {"plátano", "p l >a t a n ¨u"},
+      // a final stressed vowel after the nasal consonant
+      {"cafuné", "k a f u n >ee"},
+  };
+  for (const Case& c : cases) ExpectSaid(c.word, c.phonemes);
+}
+
+TEST_F(MarelData, PluralsThatOpenTheStressedO) {
+  const Case cases[] = {
+      {"novo", "n >o v ¨u"},
+      {"novos", "n >oo v ¨u s2"},
+      {"ovos", ">oo v ¨u s2"},
+      {"olhos", ">oo lh ¨u s2"},
+      {"corpos", "k >oo r2 p ¨u s2"},
+      {"famosos", "f a m >oo z ¨u s2"},
+      {"postos", "p >oo s2 t ¨u s2"},
+      {"poços", "p >oo s ¨u s2"},
+      // the closed ones
+      {"bolos", "b >o l ¨u s2"},
+      {"gostos", "g >o s2 t ¨u s2"},
+      {"esposos", "i s2 p >o z ¨u s2"},
+      {"bolsos", "b >o w s ¨u s2"},
+      {"diálogos", "d j i >a l o g ¨u s2"},
+  };
+  for (const Case& c : cases) ExpectSaid(c.word, c.phonemes);
 }
 
 TEST_F(MarelData, WordsLinkAcrossTheirBoundary) {
-  struct Case {
+  struct Linked {
     const char* words;  // UTF-8
     const char* phonemes;
   };
-  const Case cases[] = {
+  const Linked cases[] = {
       {"mar azul", "m >a r | a z >u w"},
       {"os olhos", "¨u z | >oo lh ¨u s2"},
       {"luz acesa", "l >u z | a s >e z ¨@"},
@@ -393,7 +462,7 @@ TEST_F(MarelData, WordsLinkAcrossTheirBoundary) {
       {"falar bem", "f a l >a r2 | b >en y"},
       {"falar a verdade", "f a l >a r | ¨@ | v e r2 d >a d j ¨i"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Say(c.words), c.phonemes) << c.words;
+  for (const Linked& c : cases) EXPECT_EQ(Say(c.words), c.phonemes) << c.words;
 }
 
 // Every pair of phonemes the corpus's words ask of the database, a pause

@@ -40,18 +40,21 @@ TEST_F(TranscribeTextTest, Outputs) {
     std::string phonetic;
   };
   const Case cases[] = {
-      // Stress marks: the first a of casa, the e of papel, the o of sol
-      // (one vowel, final l), nothing on mar (one vowel, other ending).
+      // Stress marks: the first a of casa, the e of papel, the o of sol and
+      // of mar (one vowel), nothing on com and os (they lean on the next word).
       {"casa", "[k/A/s/a]"},
       {"papel", "[p/a/p/E/l]"},
       {"sol", "[s/O/l]"},
-      {"mar", "[m/a/r]"},
+      {"mar", "[m/A/r]"},
+      {"com os", "[k/o/m][o/s]"},
       {"CASA PAPEL", "[k/A/s/a][p/a/p/E/l]"},
       {"ai", "[A/ /_I]"},  // stressed on its first letter
       {"rua", "[r/ /_U/a]"},
-      // Written accents: no automatic mark.
+      // Written accents: no automatic mark, but for a tilde that is the only
+      // accent of its word.
       {Ansi("sofá"), "[s/o/ /_F/a/ /_']"},
-      {Ansi("mãe"), "[m/a/ /_~/e]"},
+      {Ansi("mãe"), "[m/A/ /_~/e]"},
+      {Ansi("sótão"), "[s/o/ /_'/ /_T/a/ /_~/o]"},
       // The W/Y rule: a lone w keeps its w; next to a letter it is u.
       {"w", "[ /_w]"},
       {"wa", "[ /_U/a]"},
@@ -67,7 +70,7 @@ TEST_F(TranscribeTextTest, Outputs) {
       // Exceptions, with a final s set aside and the word then marked.
       {"mesas", "[m/E/ /_Z/a/s]"},
       // A rule output is kept to 11 characters.
-      {"xo", "[abcdefghijk/o]"},
+      {"xo", "[abcdefghijk/O]"},
       // Control codes and unmapped codes are spelled as the NUL.
       {"\xBA", std::string("[ /_\0]", 6)},
       {"\x07", std::string("[ /_\0]", 6)},
@@ -94,8 +97,8 @@ TEST_F(TranscribeTextTest, WindowsCharactersAreNamedOrSaid) {
       {"\x80", "[ /_\x80]"},                                 // €
       {"\x89\x99\xA9\xAB\xBB", "[ /_\x89][ /_\x99][ /_\xA9][ /_\xAB][ /_\xBA]"},
       {"\xA1", "[ /_!]"},                                      // ¡ as ¿ is said
-      {"\x8A" "a", "[s/ /_H/a]"},                              // Ša
-      {"\x9Eo", "[ /_J/o]"},                                   // žo
+      {"\x8A" "a", "[s/ /_H/A]"},                              // Ša
+      {"\x9Eo", "[ /_J/O]"},                                   // žo
       {"\x9C", "[O/e]"},                                       // œ
       // The apostrophe ’ inside a word is the plain one; elsewhere it is named.
       {"d\x92" "casa", "[ /_D/k/A/s/a]"},

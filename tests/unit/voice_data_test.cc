@@ -401,7 +401,7 @@ TEST(VoiceRules, CommonWordsTranscribeAndFindTheirUnits) {
       {"chave", "[ x/A/ v/i]"},
       // a final r and an r closing a syllable: the strong r, kept in the
       // syllable; the stressed o of -orta is open
-      {"mar", "[ m/a/rr]"},
+      {"mar", "[ m/A/rr]"},
       {"porta", "[ p/O/rr/ t/a^]"},
       {"filho", "[ f/I/ ly/u]"},
       {"ninho", "[ n/I/ nh/u]"},
@@ -415,9 +415,9 @@ TEST(VoiceRules, CommonWordsTranscribeAndFindTheirUnits) {
       {"pão", "[ p/A~w]"},
       {"mãe", "[ m/A~y]"},
       {"põe", "[ p/O~y]"},
-      {"tem", "[ t/e~y]"},
+      {"tem", "[ t/E~y]"},
       {"também", "[ t/a~/ b/E~y]"},
-      {"bom", "[ b/o~]"},
+      {"bom", "[ b/O~]"},
       {"um", "[u~]"},
       {"ação", "[a/ s/A~w]"},
       // qu, gu
@@ -513,6 +513,85 @@ TEST(VoiceRules, OpenAndClosedVowels) {
       // trans- before a vowel: z
       {"trânsito", "[ t/r/A~/ z/i/ t/u]"},
       {"transição", "[ t/r/a~/ z/i/ s/A~w]"},
+  };
+  ExpectTranscribedWithTheirUnits(cases);
+}
+
+TEST(VoiceRules, PluralsThatOpenTheStressedO) {
+  const TranscriptionCase cases[] = {
+      // closed in the singular, open in the plural (and in the feminine of -oso)
+      {"novo", "[ n/O^/ v/u]"},
+      {"novos", "[ n/O/ v/u/s]"},
+      {"ovos", "[O/ v/u/s]"},
+      {"fogos", "[ f/O/ g/u/s]"},
+      {"corpos", "[ k/O/rr/ p/u/s]"},
+      {"famoso", "[ f/a/ m/O^/ z/u]"},
+      {"famosos", "[ f/a/ m/O/ z/u/s]"},
+      {"famosa", "[ f/a/ m/O/ z/a^]"},
+      {"postos", "[ p/O/s/ t/u/s]"},
+      {"olho", "[O^/ ly/u]"},
+      {"olhos", "[O/ ly/u/s]"},
+      {"ossos", "[O/ s/u/s]"},
+      {"porcos", "[ p/O/rr/ k/u/s]"},
+      // the plurals that stay closed, whether a rule would open them or not
+      {"bolos", "[ b/O^/ l/u/s]"},
+      {"gostos", "[ g/O^/s/ t/u/s]"},
+      {"esposos", "[i/s/ p/O^/ z/u/s]"},
+      {"bolsos", "[ b/O^/w/ s/u/s]"},
+      {"moços", "[ m/O^/ s/u/s]"},
+      // after an accent the o of -ogos is not the stressed one
+      {"diálogos", "[ dj/i /A/ l/o^/ g/u/s]"},
+  };
+  ExpectTranscribedWithTheirUnits(cases);
+}
+
+TEST(VoiceRules, OpenVowelsOfCommonWords) {
+  const TranscriptionCase cases[] = {
+      {"febre", "[ f/E/ b/r/i]"},
+      {"sogra", "[ s/O/ g/r/a^]"},
+      {"jovem", "[ j/O/ v/e~y]"},
+      {"inverno", "[i~/ v/E/rr/ n/u]"},
+      {"roda", "[ rr/O/ d/a^]"},
+      {"golpe", "[ g/O/w/ p/i]"},
+      {"moeda", "[ m/o^ /E/ d/a^]"},
+      {"mulheres", "[ m/u/ ly/E/ r/i/s]"},
+      {"dezessete", "[ d/e^/ z/e^/ s/E/ tch/i]"},
+      {"adepto", "[a/ d/E/ pi/ t/u]"},
+      // but closed after the stress of número, helicóptero
+      {"número", "[ n/U/ m/e^/ r/u]"},
+      {"helicóptero", "[/e^/ l/i/ k/O/ pi/ t/e^/ r/u]"},
+  };
+  ExpectTranscribedWithTheirUnits(cases);
+}
+
+TEST(VoiceRules, WhereTheStressFalls) {
+  const TranscriptionCase cases[] = {
+      // a tilde after an acute or circumflex is unstressed; alone it is the stress
+      {"órfão", "[O/rr/ f/a~w]"},
+      {"sótão", "[ s/O/ t/a~w]"},
+      {"bênção", "[ b/E~/ s/a~w]"},
+      {"irmãos", "[i/rr/ m/A~w/s]"},
+      // one syllable: stressed, but for the words that lean on the next
+      {"luz", "[ l/U/s]"},
+      {"fim", "[ f/I~]"},
+      {"de", "[ dj/i]"},
+      {"com", "[ k/o~]"},
+      {"que", "[ k/i]"},
+      // a stressed i or u that opens the word; a final -im after a vowel
+      {"ilha", "[I/ ly/a^]"},
+      {"uso", "[U/ z/u]"},
+      {"item", "[I/ t/e~y]"},
+      {"ruim", "[ rr/u /I~]"},
+  };
+  ExpectTranscribedWithTheirUnits(cases);
+}
+
+TEST(VoiceRules, ExAndItsC) {
+  const TranscriptionCase cases[] = {
+      {"excesso", "[e^/ s/E/ s/u]"},
+      {"exceto", "[e^/ s/E/ t/u]"},
+      {"explicar", "[i/s/ p/l/i/ k/A/rr]"},
+      {"bauxita", "[ b/a/w/ x/I/ t/a^]"},
   };
   ExpectTranscribedWithTheirUnits(cases);
 }
