@@ -130,11 +130,13 @@ TEST(PlainConsoleTest, AtATerminalKeysArriveAtOnceAndTheTerminalGetsItsModesBack
     const char* ending;
     const char* last_line;  // after the field
     const char* keys;       // in the field, after the name
+    int signal;             // sent instead of keys
     int status;
   } cases[] = {
-      {"normal", "escreve \"[\" n \"]\"\n", "<Enter>", 0},
-      {"an error stop", "subtrai $vazio 1\n", "<Enter><Enter>", 1},
-      {"SIGTERM", "escreve \"[\" n \"]\"\n", "", 3},
+      {"normal", "escreve \"[\" n \"]\"\n", "<Enter>", 0, 0},
+      {"an error stop", "subtrai $vazio 1\n", "<Enter><Enter>", 0, 1},
+      {"SIGTERM", "escreve \"[\" n \"]\"\n", "", SIGTERM, 3},
+      {"the terminal closed", "escreve \"[\" n \"]\"\n", "", SIGHUP, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ending);
@@ -149,10 +151,10 @@ TEST(PlainConsoleTest, AtATerminalKeysArriveAtOnceAndTheTerminalGetsItsModesBack
     s.Send("ana");
     ASSERT_TRUE(s.WaitUntil([](const VtScreen& v) { return v.Row(6) == "Nome: ana"; })) << s.output();
     EXPECT_EQ(Count(s.output(), "ana"), 1u) << s.output();
-    if (*c.keys) {
-      s.Send(KeyBytes(c.keys));
+    if (c.signal != 0) {
+      s.Signal(c.signal);
     } else {
-      s.Signal(SIGTERM);
+      s.Send(KeyBytes(c.keys));
     }
     EXPECT_EQ(s.WaitExit(), c.status) << s.output();
     const termios before = s.initial_modes();
