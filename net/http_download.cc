@@ -264,7 +264,12 @@ bool HttpDownload::Run() {
   for (int redirects = 0;; ++redirects) {
     const auto parts = SplitUrl(url);
     if (!parts) {
-      voice_.WriteLineSpoken(Ansi("Endereço inválido: ") + url);
+      // Shown as text: its control characters, which make it invalid, as blanks.
+      std::string shown = url;
+      std::replace_if(
+          shown.begin(), shown.end(),
+          [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }, ' ');
+      voice_.WriteLineSpoken(Ansi("Endereço inválido: ") + shown);
       return false;
     }
     if (!OpenConnection(*parts)) return false;
@@ -663,6 +668,10 @@ bool Download(ConsoleLink& console, DownloadVoice& voice, const DownloadRequest&
 }
 
 std::optional<UrlParts> SplitUrl(std::string_view url) {
+  if (std::any_of(url.begin(), url.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; })) {
+    return std::nullopt;
+  }
   UrlParts parts;
   parts.tls = StartsWithUpper(url, "HTTPS");
   const size_t scheme_end = url.find("://");

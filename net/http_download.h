@@ -65,7 +65,8 @@ struct UrlParts {
   std::string port_text;
   std::string path;
 };
-// None when the URL has no "://" or no host.
+// None when the URL has no "://" or no host, or holds a control character
+// (which would cut the request it goes into).
 std::optional<UrlParts> SplitUrl(std::string_view url);
 
 // The URL a Location value leads to from the current URL: an absolute URL

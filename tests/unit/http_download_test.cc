@@ -35,9 +35,15 @@ TEST(SplitUrl, SchemeHostPortAndPath) {
     EXPECT_EQ(parts->port_text, c.port) << c.url;
     EXPECT_EQ(parts->path, c.path) << c.url;
   }
-  for (const char* bad : {"exemplo.org/f", "", "http://", "http:///f", "http://:80/f"}) {
+  // A control character would cut the request the URL goes into (a line
+  // end inside a redirect's Location would start a header of the server's
+  // choosing).
+  for (std::string bad :
+       {"exemplo.org/f", "", "http://", "http:///f", "http://:80/f", "http://h/a\rHost: b",
+        "http://h/a\nb", "http://h/\x7F", "http://h/a\tb"}) {
     EXPECT_EQ(SplitUrl(bad), std::nullopt) << bad;
   }
+  EXPECT_EQ(SplitUrl(std::string("http://h/a\0b", 12)), std::nullopt);
 }
 
 TEST(SplitUrl, OnlyTheFirst999CharactersAfterTheSchemeCount) {
