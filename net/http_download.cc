@@ -52,6 +52,9 @@ constexpr int64_t kKiB = 1024;
 constexpr int64_t kMiB = kKiB * 1024;
 constexpr int64_t kGiB = kMiB * 1024;
 
+// A byte no URL may hold: it would act in a request's line or on the screen.
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
+
 // The value of a "Name: value" line when its name is upper_name in any case.
 std::optional<std::string_view> HeaderValue(std::string_view line, std::string_view upper_name) {
   const size_t colon = line.find(':');
@@ -266,9 +269,7 @@ bool HttpDownload::Run() {
     if (!parts) {
       // Shown as text: its control characters, which make it invalid, as blanks.
       std::string shown = url;
-      std::replace_if(
-          shown.begin(), shown.end(),
-          [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }, ' ');
+      std::replace_if(shown.begin(), shown.end(), IsControl, ' ');
       voice_.WriteLineSpoken(Ansi("Endereço inválido: ") + shown);
       return false;
     }
@@ -668,10 +669,7 @@ bool Download(ConsoleLink& console, DownloadVoice& voice, const DownloadRequest&
 }
 
 std::optional<UrlParts> SplitUrl(std::string_view url) {
-  if (std::any_of(url.begin(), url.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; })) {
-    return std::nullopt;
-  }
+  if (std::any_of(url.begin(), url.end(), IsControl)) return std::nullopt;
   UrlParts parts;
   parts.tls = StartsWithUpper(url, "HTTPS");
   const size_t scheme_end = url.find("://");
