@@ -657,10 +657,10 @@ void HttpDownload::Report() {
 
 bool Download(ConsoleLink& console, DownloadVoice& voice, const Config& config, NetworkSettings& settings,
               const DownloadRequest& request) {
-  const DownloadConnector connect = [&](const UrlParts& parts, uint16_t port, std::string* reason) {
-    return Connect(console, config, settings, parts.host, port, parts.tls, reason);
-  };
-  return HttpDownload(console, voice, request, connect).Run();
+  return Download(console, voice, request,
+                  [&](const UrlParts& parts, uint16_t port, std::string* reason) {
+                    return Connect(console, config, settings, parts.host, port, parts.tls, reason);
+                  });
 }
 
 bool Download(ConsoleLink& console, DownloadVoice& voice, const DownloadRequest& request,

@@ -190,13 +190,17 @@ void SpeechService::StopSpeech() {
   }
 }
 
-void SpeechService::SpeakUnwritten(std::string_view ansi_text) {
+void SpeechService::TellReader(std::string_view ansi_text) {
   if (voice_off_) console_.SpokenOnly(ansi_text);
+}
+
+void SpeechService::SpeakUnwritten(std::string_view ansi_text) {
+  TellReader(ansi_text);
   SpeakText(ansi_text);
 }
 
 void SpeechService::PlayWordSound(std::string_view name, std::string_view ansi_meaning) {
-  if (voice_off_) console_.SpokenOnly(ansi_meaning);
+  TellReader(ansi_meaning);
   PlaySound(name);
 }
 
@@ -430,12 +434,12 @@ void SpeechService::SpeakNumberWords(int64_t n, bool feminine) {
 }
 
 void SpeechService::SpeakTime(int hours, int minutes) {
-  if (voice_off_) console_.SpokenOnly(TimeText(hours, minutes));
+  TellReader(TimeText(hours, minutes));
   morventa::SpeakTime(*this, hours, minutes);
 }
 
 void SpeechService::SpeakDate(int day, int month, int year) {
-  if (voice_off_) console_.SpokenOnly(DateText(day, month, year));
+  TellReader(DateText(day, month, year));
   morventa::SpeakDate(*this, day, month, year);
 }
 

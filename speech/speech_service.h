@@ -114,6 +114,8 @@ class SpeechService : private DiphoneSink, private RecordedSpeechHost {
   std::string LettersDir() override { return letters_dir_; }
 
   void WaitWhileSpeaking();
+  // With the voice off, what it would have said, as text for the console.
+  void TellReader(std::string_view ansi_text);
   // [TRADUTOR] SAPI says yes: the engine of [SERVFALA] is opened, and speaks
   // when it opens.
   void StartEngine();

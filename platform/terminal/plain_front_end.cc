@@ -118,8 +118,8 @@ class PlainFrontEnd : public ConsoleFrontEnd {
   // With the console's voice off the user's reader is the only voice: what
   // ours would have said goes into the stream, where the reader finds it.
   void SpokenOnly(std::string_view ansi_text) override {
-    if (TrimView(ansi_text).empty()) return;
-    WriteLine(TrimView(ansi_text));
+    const std::string_view text = TrimView(ansi_text);
+    if (!text.empty()) WriteLine(text);
   }
 
   void ScreenCleared() override {

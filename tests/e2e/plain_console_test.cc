@@ -8,7 +8,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -157,12 +156,7 @@ TEST(PlainConsoleTest, AtATerminalKeysArriveAtOnceAndTheTerminalGetsItsModesBack
       s.Send(KeyBytes(c.keys));
     }
     EXPECT_EQ(s.WaitExit(), c.status) << s.output();
-    const termios before = s.initial_modes();
-    const termios after = s.Modes();
-    EXPECT_EQ(after.c_iflag, before.c_iflag);
-    EXPECT_EQ(after.c_oflag, before.c_oflag);
-    EXPECT_EQ(after.c_lflag, before.c_lflag);
-    EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0);
+    EXPECT_TRUE(s.ModesAsAtStart());
     // Nothing but the stream's lines: no sequence of the terminal front end's.
     EXPECT_EQ(s.output().find('\x1b'), std::string::npos) << s.output();
   }

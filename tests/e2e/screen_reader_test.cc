@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "tests/support/translator_session.h"
 
@@ -64,33 +65,30 @@ TEST(ScreenReader, TheTranslatorUnderFenrir) {
   };
   const auto dump = [&] { return t.Dump() + "\nFenrir said:\n" + (fs::exists(said) ? ReadFile(said) : ""); };
 
-  ASSERT_TRUE(hears("Selecione o idioma de origem:")) << dump();
-  // The menus move at each arrow, Enter chooses: no key waits for a line.
-  t.s().Send(KeyBytes("<Down><Down><Down>"));
-  ASSERT_TRUE(hears("Inglês")) << dump();
-  t.s().Send(KeyBytes("<Enter>"));
-  ASSERT_TRUE(hears("Selecione idioma de destino:")) << dump();
-  t.s().Send(KeyBytes("<End>"));
-  ASSERT_TRUE(hears("Português")) << dump();
-  t.s().Send(KeyBytes("<Enter>"));
-  ASSERT_TRUE(hears("De Inglês para Português.")) << dump();
-  ASSERT_TRUE(hears("Escolha uma opção:")) << dump();
-  t.s().Send(KeyBytes("<Enter>"));
-  ASSERT_TRUE(hears("Digite o texto a traduzir:")) << dump();
-  t.s().Send(KeyBytes("good morning<Enter>"));
-  ASSERT_TRUE(hears("bom dia")) << dump();
-  // The translation waits in the line editor; then an empty phrase goes
-  // back to the menus.
-  t.s().Send(KeyBytes("<Enter>"));
-  ASSERT_TRUE(hears("Digite o texto a traduzir:")) << dump();
-  t.s().Send(KeyBytes("<Enter>"));
-  ASSERT_TRUE(hears("Selecione o idioma de origem:")) << dump();
-  // Fenrir keeps Escape to stop its speech; Alt+: lets the next key through.
-  t.s().Send(KeyBytes("<A-:>"));
-  ASSERT_TRUE(hears("bypass")) << dump();
-  t.s().Send(KeyBytes("<Esc>"));
-  ASSERT_TRUE(hears("Desistiu")) << dump();
-  ASSERT_TRUE(hears("fim: 0")) << dump();
+  // Keys typed, then what Fenrir says of them.
+  const std::pair<const char*, const char*> steps[] = {
+      {"", "Selecione o idioma de origem:"},
+      // The menus move at each arrow, Enter chooses: no key waits for a line.
+      {"<Down><Down><Down>", "Inglês"},
+      {"<Enter>", "Selecione idioma de destino:"},
+      {"<End>", "Português"},
+      {"<Enter>", "De Inglês para Português."},
+      {"", "Escolha uma opção:"},
+      {"<Enter>", "Digite o texto a traduzir:"},
+      {"good morning<Enter>", "bom dia"},
+      // The translation waits in the line editor; then an empty phrase goes
+      // back to the menus.
+      {"<Enter>", "Digite o texto a traduzir:"},
+      {"<Enter>", "Selecione o idioma de origem:"},
+      // Fenrir keeps Escape to stop its speech; Alt+: lets the next key through.
+      {"<A-:>", "bypass"},
+      {"<Esc>", "Desistiu"},
+      {"", "fim: 0"},
+  };
+  for (const auto& [keys, spoken] : steps) {
+    t.s().Send(KeyBytes(keys));
+    ASSERT_TRUE(hears(spoken)) << keys << " -> " << spoken << "\n" << dump();
+  }
   t.s().Send(KeyBytes("<Enter>"));
   EXPECT_EQ(t.s().WaitExit(), 0) << dump();
   ASSERT_EQ(svc.service.requests().size(), 1u);

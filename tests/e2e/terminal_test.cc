@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -78,13 +77,7 @@ std::string Dump(const PtySession& s) { return "screen:\n" + s.screen().Text(); 
 // reports and modifyOtherKeys off, the cursor shown, no scroll region and the
 // shell's title.
 void ExpectTerminalRestored(const PtySession& s) {
-  const termios before = s.initial_modes();
-  const termios after = s.Modes();
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  EXPECT_EQ(after.c_cflag, before.c_cflag);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0);
+  EXPECT_TRUE(s.ModesAsAtStart());
   EXPECT_FALSE(s.screen().mouse_reporting());
   EXPECT_FALSE(s.screen().sgr_mouse());
   EXPECT_EQ(s.screen().modify_other_keys(), 0);

@@ -367,21 +367,37 @@ std::string ConfigInput(std::string_view bytes) {
   return read;
 }
 
-std::string SocketLinesInput(std::string_view bytes) {
+namespace {
+
+// A connection whose peer has sent bytes and ended its writing: ours is read
+// from, the peer's end can still take what ours sends. The inputs are small
+// enough for the socket's buffer.
+struct SentPair {
+  int ours;
+  int peer;
+};
+SentPair PeerThatSent(std::string_view bytes) {
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) Broken("no socket pair");
-  // The inputs are small enough for the socket's buffer: all is sent, then
-  // the peer closes.
   for (size_t sent = 0; sent < bytes.size();) {
     const ssize_t n = send(ends[1], bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) Broken("the socket pair took less than the input");
     sent += static_cast<size_t>(n);
   }
-  close(ends[1]);
+  shutdown(ends[1], SHUT_WR);
+  return {ends[0], ends[1]};
+}
+
+}  // namespace
+
+std::string SocketLinesInput(std::string_view bytes) {
+  // All is sent, then the peer closes.
+  const SentPair pair = PeerThatSent(bytes);
+  close(pair.peer);
   Config config(Locations());
   ConsoleWindow console(config, testing::RecordingFrontEnd(std::make_shared<testing::DisplayRecord>()));
   NetworkSettings settings;
-  SocketConnection connection(console, settings, Socket(ends[0]), nullptr);
+  SocketConnection connection(console, settings, Socket(pair.ours), nullptr);
   std::string lines;
   size_t taken = 0;
   for (std::string line; connection.ReadLine(line) == 0;) {
@@ -446,17 +462,9 @@ std::string HttpDownloadInput(std::string_view bytes) {
     if (asked == answers.size()) return nullptr;
     // Ten redirects and the text request after them at most.
     if (asked > 12) Broken("requests without end");
-    const std::string_view answer = answers[asked++];
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) Broken("no socket pair");
-    for (size_t sent = 0; sent < answer.size();) {
-      const ssize_t n = send(ends[1], answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) Broken("the socket pair took less than the answer");
-      sent += static_cast<size_t>(n);
-    }
-    shutdown(ends[1], SHUT_WR);
-    servers.push_back(ends[1]);
-    return std::make_unique<SocketConnection>(console, settings, Socket(ends[0]), nullptr);
+    const SentPair pair = PeerThatSent(answers[asked++]);
+    servers.push_back(pair.peer);
+    return std::make_unique<SocketConnection>(console, settings, Socket(pair.ours), nullptr);
   };
   DownloadRequest request;
   request.url = "http://127.0.0.1:8080/trazido.bin";

@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <stdexcept>
 
 #include "tests/support/run_program.h"
@@ -163,6 +164,13 @@ termios PtySession::Modes() const {
   termios t{};
   tcgetattr(slave_, &t);
   return t;
+}
+
+bool PtySession::ModesAsAtStart() const {
+  const termios now = Modes();
+  return now.c_iflag == initial_modes_.c_iflag && now.c_oflag == initial_modes_.c_oflag &&
+         now.c_cflag == initial_modes_.c_cflag && now.c_lflag == initial_modes_.c_lflag &&
+         std::memcmp(now.c_cc, initial_modes_.c_cc, sizeof now.c_cc) == 0;
 }
 
 }  // namespace morventa::testing

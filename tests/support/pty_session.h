@@ -66,6 +66,8 @@ class PtySession {
   // they were before it started.
   termios Modes() const;
   const termios& initial_modes() const { return initial_modes_; }
+  // Whether the terminal's modes are those it had before the program.
+  bool ModesAsAtStart() const;
 
  private:
   // Waits up to timeout_ms for output or the program's end and takes it in.
